@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Sets Velmora up on Debian 12: installs the packages it needs (only those
+# missing, so running it again is cheap), configures and builds into build/.
+#
+#   ./setup.sh          set up and build
+#   ./setup.sh demo     ... then run the demo (extra arguments go to it)
+#   ./setup.sh test     ... then run every test
+#
+# VELMORA_WERROR=1 turns compiler warnings into errors (CI does this).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(
+  build-essential cmake pkg-config git
+  libsdl2-dev libsdl2-image-dev libmpg123-dev libimgui-dev
+  libgl-dev libegl-dev libgl1-mesa-dri
+  libgtest-dev libgmock-dev libbenchmark-dev
+  ffmpeg lame sox xvfb xauth
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+werror=OFF
+if [ "${VELMORA_WERROR:-0}" = "1" ]; then werror=ON; fi
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR="$werror"
+cmake --build build -j"$(nproc)"
+
+mode="${1:-}"
+if [ $# -gt 0 ]; then shift; fi
+case "$mode" in
+  "") ;;
+  demo) exec build/velmora "$@" ;;
+  test) exec ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" ;;
+  *) echo "usage: ./setup.sh [demo [ARGS...] | test]" >&2; exit 2 ;;
+esac

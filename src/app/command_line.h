@@ -1,0 +1,25 @@
+// The program's command line. Without arguments the settings dialog
+// chooses; any size or mode option skips it.
+#pragma once
+
+#include <string>
+
+struct CommandLine {
+    bool show_dialog = true;
+    int width = 1920;
+    int height = 1080;
+    bool fullscreen = true;
+    long frames = -1;  // quit after this many presented frames; -1 runs to the end
+    bool help = false;
+    bool version = false;
+};
+
+struct CommandLineResult {
+    CommandLine options;
+    std::string error;  // empty when the line was understood
+};
+
+CommandLineResult parse_command_line(int argc, const char* const* argv);
+
+// The --help text.
+std::string usage_text();

@@ -1,0 +1,20 @@
+// What the start-up leaves for the demo: the picture size and the display
+// mode, chosen in the settings dialog or on the command line.
+#pragma once
+
+#include <string_view>
+
+struct Settings {
+    int width = 0;
+    int height = 0;
+    bool start_requested = false;       // Start was pressed
+    bool fullscreen_requested = false;  // the fullscreen box was ticked at Start
+};
+
+// Reads "%dx%d" as the dialog does: as much as parses. "1600" sets only the
+// width, "1600x900 please" sets both, text that does not begin with a number
+// sets neither. Returns how many of the two numbers were read.
+int scan_resolution(std::string_view text, int& width, int& height);
+
+// True when text is exactly two positive decimal numbers joined by 'x'.
+bool parse_resolution_strictly(std::string_view text, int& width, int& height);

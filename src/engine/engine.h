@@ -1,0 +1,76 @@
+// The Engine ties the demo to the desktop: an SDL window of a fixed size
+// with an OpenGL 4.5 core context, the display mode, the per-frame input
+// state, the capture state and the presentation of the image "screen".
+// Exactly one exists at a time; it is neither copied nor moved, and its
+// destructor releases everything while the context is still current.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/gl_loader.h"
+
+enum class DisplayMode : std::int32_t { fullscreen = 0, windowed = 1, hidden = 2 };
+
+struct MouseButton {
+    bool down = false;     // held
+    bool pressed = false;  // went down during the last pump
+};
+
+class Engine {
+public:
+    // Opens the window and context, logs the banner, loads the GL entry
+    // points, builds the screen pass, applies the display mode and presents
+    // once. On failure the reason is logged and ready() is false; the
+    // destructor then undoes only what was made.
+    Engine(int width, int height, DisplayMode display_mode, std::string title, int colour_bits, int depth_bits);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // True when construction completed and the GL entry points are usable.
+    bool ready() const { return ready_; }
+
+    // Switches between fullscreen (a real mode change), windowed (centred,
+    // captioned, fixed size) and hidden. A refused mode change is not an error.
+    void set_display_mode(DisplayMode mode);
+    // Fullscreen becomes windowed; anything else becomes fullscreen.
+    void toggle_fullscreen();
+
+    // Shows "screen", swaps, clears "screen", pumps events into the input
+    // state and runs the engine keys. False once a quit was asked for.
+    bool present();
+
+    // Input state, valid between presents.
+    MouseButton left, right, middle;
+    int wheel = 0;
+    bool key_down[256] = {};
+    bool key_pressed[256] = {};
+    std::vector<std::uint8_t> pixels;  // one captured frame, RGBA, bottom row first
+    GLuint pack_buffer = 0;
+    int mouse_x = 0, mouse_y = 0;
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl_context = nullptr;
+    int width = 0, height = 0;
+    int colour_bits = 0, depth_bits = 0;
+    DisplayMode display_mode = DisplayMode::windowed;
+    std::string title;
+
+private:
+    bool open_window();
+    void log_banner();
+    void clear_window_once();
+    // Reads events into the input state; false when a quit arrived.
+    bool pump_events();
+    void run_key_actions();
+    void shut_down();
+
+    bool sdl_video_ = false;
+    bool gl_loaded_ = false;
+    bool ready_ = false;
+    bool bindless_ = false;
+};

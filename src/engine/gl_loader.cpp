@@ -1,0 +1,79 @@
+// Fetching and testing the GL entry points, and the context capability test.
+#include "engine/gl_loader.h"
+
+#include <SDL.h>
+
+#include "engine/message_box.h"
+
+#define GL_ENTRY_POINT(result, name, parameters) result(APIENTRY* orvane_##name) parameters = nullptr;
+#include "engine/gl_entry_points.inc"
+#undef GL_ENTRY_POINT
+
+namespace {
+
+constexpr const char* kNames[] = {
+#define GL_ENTRY_POINT(result, name, parameters) #name,
+#include "engine/gl_entry_points.inc"
+#undef GL_ENTRY_POINT
+};
+
+// The pointers in the same order as kNames, as untyped slots.
+void** const kSlots[] = {
+#define GL_ENTRY_POINT(result, name, parameters) reinterpret_cast<void**>(&orvane_##name),
+#include "engine/gl_entry_points.inc"
+#undef GL_ENTRY_POINT
+};
+
+static_assert(std::size(kNames) == 758);
+
+void* sdl_lookup(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+GlProcLookup default_lookup = sdl_lookup;
+
+bool context_is_core_45() {
+    GLint major = 0, minor = 0, profile = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    const bool at_least_45 = major > 4 || (major == 4 && minor >= 5);
+    return at_least_45 && (profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
+}
+
+}  // namespace
+
+int load_gl_entry_points(GlProcLookup lookup) {
+    if (!lookup) lookup = default_lookup;
+    for (std::size_t i = 0; i < std::size(kNames); ++i) *kSlots[i] = lookup(kNames[i]);
+
+    bool complete = true;
+    for (void** slot : kSlots) {
+        if (*slot == nullptr) {
+            complete = false;
+            break;
+        }
+    }
+    if (!complete || !context_is_core_45()) {
+        show_message_box("OpenGL function missing", "Couldn't load OpenGL 4.5, bindless_texture and gpu_shader_int64!");
+        return -1;
+    }
+    return 0;
+}
+
+void set_gl_proc_lookup(GlProcLookup lookup) { default_lookup = lookup ? lookup : sdl_lookup; }
+
+std::span<const char* const> gl_entry_point_names() { return kNames; }
+
+bool gl_extension_supported(std::string_view name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (extension && name == extension) return true;
+    }
+    return false;
+}
+
+bool gl_bindless_textures_supported() {
+    return gl_extension_supported("GL_ARB_bindless_texture") &&
+           (gl_extension_supported("GL_NV_gpu_shader5") || gl_extension_supported("GL_AMD_gpu_shader_int64"));
+}

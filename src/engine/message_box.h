@@ -1,0 +1,13 @@
+// A blocking message box with one OK button, or standard error when there is
+// no display to show it on (offscreen and dummy video drivers, no X or
+// Wayland display). Tests replace the handler to see what would be shown.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+using MessageBoxHandler = std::function<void(std::string_view caption, std::string_view text)>;
+
+void show_message_box(std::string_view caption, std::string_view text);
+// An empty handler restores the default.
+void set_message_box_handler(MessageBoxHandler handler);

@@ -1,0 +1,90 @@
+// Engine::present: show the frame, swap, pump events, run the engine keys.
+#include "engine/engine.h"
+#include "engine/input.h"
+
+namespace {
+
+constexpr int kKeyF5 = 0x74;
+constexpr int kKeyNumpad0 = 0x60;
+
+MouseButton* button_of(Engine& engine, Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return &engine.left;
+        case SDL_BUTTON_RIGHT: return &engine.right;
+        case SDL_BUTTON_MIDDLE: return &engine.middle;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+bool Engine::present() {
+    if (!ready_) return false;
+    // The screen pass draws "screen" into the back buffer here.
+    SDL_GL_SwapWindow(window);
+    // ...and clears "screen" for the next frame here.
+
+    for (bool& pressed : key_pressed) pressed = false;
+    left.pressed = right.pressed = middle.pressed = false;
+    wheel = 0;
+    if (!pump_events()) return false;
+    run_key_actions();
+    return true;
+}
+
+// Escape and the close button ask to quit like a posted quit message: the
+// rest of the queue is still read, then present returns false before any
+// key action. SDL_QUIT itself stops the pump at once.
+bool Engine::pump_events() {
+    bool quit_posted = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT: return false;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_posted = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (MouseButton* button = button_of(*this, event.button.button)) button->down = button->pressed = true;
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (MouseButton* button = button_of(*this, event.button.button)) button->down = false;
+                break;
+            case SDL_MOUSEMOTION:
+                mouse_x = event.motion.x;
+                mouse_y = event.motion.y;
+                break;
+            case SDL_MOUSEWHEEL: {
+                const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+                wheel = steps > 0 ? 1 : (steps < 0 ? -1 : 0);  // one message per notch: the last one wins
+                break;
+            }
+            case SDL_KEYDOWN: {
+                const SDL_Keysym& key = event.key.keysym;
+                if (is_system_key(key)) {
+                    if (key.sym == SDLK_F4) quit_posted = true;  // Alt+F4 closes the window
+                    break;
+                }
+                const int code = virtual_key_code(key);
+                if (code == 0x1B) quit_posted = true;
+                if (code >= 0 && code < 256) key_down[code] = key_pressed[code] = true;
+                break;
+            }
+            case SDL_KEYUP: {
+                const SDL_Keysym& key = event.key.keysym;
+                if (is_system_key(key)) break;
+                const int code = virtual_key_code(key);
+                if (code >= 0 && code < 256) key_down[code] = false;
+                break;
+            }
+            default: break;
+        }
+    }
+    return !quit_posted;
+}
+
+void Engine::run_key_actions() {
+    // F5 rebuilds every shader here.
+    (void)kKeyF5;
+    if (key_pressed[kKeyNumpad0]) toggle_fullscreen();
+}

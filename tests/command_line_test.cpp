@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/settings.h"
+
+namespace {
+
+CommandLineResult parse(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "velmora");
+    return parse_command_line(static_cast<int>(arguments.size()), arguments.data());
+}
+
+}  // namespace
+
+TEST(CommandLine, NoArgumentsShowsTheDialog) {
+    const auto result = parse({});
+    EXPECT_TRUE(result.error.empty());
+    EXPECT_TRUE(result.options.show_dialog);
+    EXPECT_EQ(result.options.frames, -1);
+}
+
+TEST(CommandLine, SizeModeAndFramesSkipTheDialog) {
+    const auto result = parse({"--resolution", "64x48", "--windowed", "--frames", "3"});
+    ASSERT_TRUE(result.error.empty()) << result.error;
+    EXPECT_FALSE(result.options.show_dialog);
+    EXPECT_EQ(result.options.width, 64);
+    EXPECT_EQ(result.options.height, 48);
+    EXPECT_FALSE(result.options.fullscreen);
+    EXPECT_EQ(result.options.frames, 3);
+    EXPECT_TRUE(parse({"--fullscreen"}).options.fullscreen);
+}
+
+TEST(CommandLine, BadResolutionsAreRefused) {
+    for (const char* text : {"0x720", "1280x0", "-5x5", "1280", "1280x", "x720", "12a0x720", "1280x720x3", "abc"}) {
+        const auto result = parse({"--resolution", text});
+        EXPECT_FALSE(result.error.empty()) << text;
+    }
+    EXPECT_FALSE(parse({"--resolution"}).error.empty());
+    EXPECT_FALSE(parse({"--frames", "many"}).error.empty());
+    EXPECT_FALSE(parse({"--bogus"}).error.empty());
+}
+
+TEST(Settings, ScanTakesWhatParsesLikeTheDialog) {
+    int width = 0, height = 0;
+    EXPECT_EQ(scan_resolution("1920x1080", width, height), 2);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+
+    width = height = 0;
+    EXPECT_EQ(scan_resolution("1600", width, height), 1);
+    EXPECT_EQ(width, 1600);
+    EXPECT_EQ(height, 0);
+
+    width = height = 0;
+    EXPECT_EQ(scan_resolution("1600x900 please", width, height), 2);
+    EXPECT_EQ(width, 1600);
+    EXPECT_EQ(height, 900);
+
+    width = height = 0;
+    EXPECT_EQ(scan_resolution("WxH (write your own)", width, height), 0);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+
+    EXPECT_EQ(scan_resolution("", width, height), 0);
+}

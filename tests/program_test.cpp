@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "support/process.h"
+
+namespace {
+
+std::string offscreen(const std::string& arguments) {
+    return "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + velmora_executable() + " " + arguments;
+}
+
+}  // namespace
+
+TEST(Program, HeadlessRunPrintsTheBannerAndExitsCleanly) {
+    const auto run = run_command(offscreen("--resolution 64x64 --windowed --frames 3"));
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("Welcome to ORVANE.\n\ngl  4.5"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+}
+
+TEST(Program, BadResolutionGivesUsageAndExitCodeTwo) {
+    for (const char* resolution : {"0x64", "64", "axb", "-3x4"}) {
+        const auto run = run_command(offscreen(std::string("--resolution ") + resolution + " --frames 1"));
+        EXPECT_EQ(run.exit_code, 2) << resolution;
+        EXPECT_NE(run.output.find("usage: velmora"), std::string::npos);
+        EXPECT_EQ(run.output.find("Welcome to ORVANE."), std::string::npos);
+    }
+}
+
+TEST(Program, MissingVideoDriverFailsWithSdlsReason) {
+    const auto run = run_command("SDL_VIDEODRIVER=no_such_driver " + velmora_executable() +
+                                 " --resolution 64x64 --windowed --frames 1");
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_NE(run.output.find("ORVANE: couldn't start the video system: "), std::string::npos) << run.output;
+}
+
+TEST(Program, HelpAndVersion) {
+    const auto help = run_command(velmora_executable() + " --help");
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.output.find("--resolution"), std::string::npos);
+    const auto version = run_command(velmora_executable() + " --version");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.output.rfind("velmora ", 0), 0u);
+}

@@ -1,0 +1,143 @@
+// Writes the engine's GL entry-point table from the Khronos glext.h header:
+// every function of the version blocks 1.2 to 4.5 in header order, then
+// GL_ARB_bindless_texture, then the 64-bit integer uniform functions (the NV
+// names of GL_AMD_gpu_shader_int64). Refuses to write when a block's count,
+// first or last name differs from what the engine expects.
+//
+// Two files are written into the output folder: gl_entry_points.inc, the
+// list GL_ENTRY_POINT(result, name, parameters) in loading order, and
+// gl_entry_point_names.h, which maps each GL name onto the engine's pointer
+// (so the pointers never clash with the functions libGL itself exports).
+//
+//   gl_entry_points_generate /usr/include/GL/glext.h src/engine
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Block {
+    const char* guard;
+    const char* title;
+    int count;
+    const char* first;
+    const char* last;
+};
+
+const Block kBlocks[] = {
+    {"GL_VERSION_1_2", "OpenGL 1.2", 4, "glDrawRangeElements", "glCopyTexSubImage3D"},
+    {"GL_VERSION_1_3", "OpenGL 1.3", 46, "glActiveTexture", "glMultTransposeMatrixd"},
+    {"GL_VERSION_1_4", "OpenGL 1.4", 47, "glBlendFuncSeparate", "glBlendEquation"},
+    {"GL_VERSION_1_5", "OpenGL 1.5", 19, "glGenQueries", "glGetBufferPointerv"},
+    {"GL_VERSION_2_0", "OpenGL 2.0", 93, "glBlendEquationSeparate", "glVertexAttribPointer"},
+    {"GL_VERSION_2_1", "OpenGL 2.1", 6, "glUniformMatrix2x3fv", "glUniformMatrix4x3fv"},
+    {"GL_VERSION_3_0", "OpenGL 3.0", 84, "glColorMaski", "glIsVertexArray"},
+    {"GL_VERSION_3_1", "OpenGL 3.1", 12, "glDrawArraysInstanced", "glUniformBlockBinding"},
+    {"GL_VERSION_3_2", "OpenGL 3.2", 19, "glDrawElementsBaseVertex", "glSampleMaski"},
+    {"GL_VERSION_3_3", "OpenGL 3.3", 58, "glBindFragDataLocationIndexed", "glSecondaryColorP3uiv"},
+    {"GL_VERSION_4_0", "OpenGL 4.0", 46, "glMinSampleShading", "glGetQueryIndexediv"},
+    {"GL_VERSION_4_1", "OpenGL 4.1", 88, "glReleaseShaderCompiler", "glGetDoublei_v"},
+    {"GL_VERSION_4_2", "OpenGL 4.2", 12, "glDrawArraysInstancedBaseInstance",
+     "glDrawTransformFeedbackStreamInstanced"},
+    {"GL_VERSION_4_3", "OpenGL 4.3", 43, "glClearBufferData", "glGetObjectPtrLabel"},
+    {"GL_VERSION_4_4", "OpenGL 4.4", 9, "glBufferStorage", "glBindVertexBuffers"},
+    {"GL_VERSION_4_5", "OpenGL 4.5", 122, "glClipControl", "glTextureBarrier"},
+    {"GL_ARB_bindless_texture", "ARB_bindless_texture", 16, "glGetTextureHandleARB",
+     "glGetVertexAttribLui64vARB"},
+    {"GL_AMD_gpu_shader_int64", "64-bit integer uniforms", 34, "glUniform1i64NV",
+     "glProgramUniform4ui64vNV"},
+};
+
+struct Prototype {
+    std::string result;      // "void", "const GLubyte *"
+    std::string name;        // "glDrawRangeElements"
+    std::string parameters;  // "(GLenum mode, GLuint start, ...)"
+};
+
+// The functions declared with GLAPI between "#ifndef guard" and its closing
+// "#endif /* guard */", in header order. The pointer types are written from
+// the prototypes themselves: gl.h claims some version guards, which hides
+// glext.h's own typedefs for them.
+std::vector<Prototype> functions_of(const std::string& header, const std::string& guard) {
+    std::vector<Prototype> found;
+    const std::string open = "#ifndef " + guard + "\n";
+    const std::string close = "#endif /* " + guard + " */";
+    const auto begin = header.find(open);
+    if (begin == std::string::npos) return found;
+    const auto end = header.find(close, begin);
+    std::istringstream lines(header.substr(begin, end - begin));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("GLAPI ", 0) != 0) continue;
+        const auto at = line.find("APIENTRY ");
+        const auto open_paren = line.find('(', at);
+        const auto semicolon = line.rfind(';');
+        if (at == std::string::npos || open_paren == std::string::npos || semicolon == std::string::npos) continue;
+        Prototype prototype;
+        prototype.result = line.substr(6, at - 6);
+        while (!prototype.result.empty() && prototype.result.back() == ' ') prototype.result.pop_back();
+        prototype.name = line.substr(at + 9, open_paren - (at + 9));
+        while (!prototype.name.empty() && prototype.name.back() == ' ') prototype.name.pop_back();
+        prototype.parameters = line.substr(open_paren, semicolon - open_paren);
+        found.push_back(prototype);
+    }
+    return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: " << argv[0] << " GLEXT_HEADER OUTPUT_FOLDER\n";
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::cerr << "cannot read " << argv[1] << "\n";
+        return 1;
+    }
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string header = whole.str();
+
+    std::ostringstream out, names_out;
+    out << "// Generated by tools/gl_entry_points from glext.h; do not edit by hand.\n"
+        << "// GL_ENTRY_POINT(result, name, parameters), in loading order.\n";
+    names_out << "// Generated by tools/gl_entry_points from glext.h; do not edit by hand.\n"
+              << "// Each GL name used in the engine's code reads the loaded pointer.\n"
+              << "#pragma once\n";
+    int total = 0;
+    bool ok = true;
+    for (const Block& block : kBlocks) {
+        const auto names = functions_of(header, block.guard);
+        if (static_cast<int>(names.size()) != block.count || names.empty() || names.front().name != block.first ||
+            names.back().name != block.last) {
+            std::cerr << block.guard << ": expected " << block.count << " from " << block.first << " to "
+                      << block.last << ", found " << names.size();
+            if (!names.empty()) std::cerr << " from " << names.front().name << " to " << names.back().name;
+            std::cerr << "\n";
+            ok = false;
+            continue;
+        }
+        out << "\n// " << block.title << ": " << block.count << "\n";
+        for (const auto& function : names) {
+            out << "GL_ENTRY_POINT(" << function.result << ", " << function.name << ", " << function.parameters
+                << ")\n";
+            names_out << "#define " << function.name << " orvane_" << function.name << "\n";
+        }
+        total += block.count;
+    }
+    if (!ok || total != 758) {
+        std::cerr << "not written: " << total << " entry points instead of 758\n";
+        return 1;
+    }
+    const std::string folder = argv[2];
+    std::ofstream(folder + "/gl_entry_points.inc") << out.str();
+    std::ofstream(folder + "/gl_entry_point_names.h") << names_out.str();
+    std::cout << "wrote " << total << " entry points to " << folder << "\n";
+    return 0;
+}

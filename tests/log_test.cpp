@@ -6,9 +6,11 @@ TEST(Log, PrefixedLinesCarryUnitAndFixedLine) {
     LogCapture log;
     log_warning(log_site::missing_input, "No input 'position' in 'final.glsl'.");
     log_error(log_site::image_load, "Image 'x.png' couldn't be loaded.");
+    log_error(LogSite{"direction", 0}, "no line number");
     EXPECT_EQ(log.text(),
               "ORVANE (node:444) WARNING: No input 'position' in 'final.glsl'.\n"
-              "ORVANE (image:250) ERROR: Image 'x.png' couldn't be loaded.\n");
+              "ORVANE (image:250) ERROR: Image 'x.png' couldn't be loaded.\n"
+              "ORVANE (direction) ERROR: no line number\n");
     EXPECT_TRUE(log.has_line("ORVANE (image:250) ERROR: Image 'x.png' couldn't be loaded."));
     EXPECT_FALSE(log.has_line("Image 'x.png' couldn't be loaded."));
 }

@@ -21,8 +21,10 @@ void write(std::string_view text) {
 void log_prefixed(LogSite site, const char* level, std::string_view message) {
     std::string line = "ORVANE (";
     line += site.unit;
-    line += ':';
-    line += std::to_string(site.line);
+    if (site.line != 0) {
+        line += ':';
+        line += std::to_string(site.line);
+    }
     line += ") ";
     line += level;
     line += ": ";

@@ -1,7 +1,8 @@
 // The engine's console output. Every line goes through one sink (standard
 // output by default, unbuffered) so tests can capture it and compare exact
 // text. Warnings and errors carry a fixed unit and line per message, listed
-// here once: "ORVANE (unit:line) WARNING: message".
+// here once: "ORVANE (unit:line) WARNING: message". Messages that have no
+// fixed line use line 0 and read "ORVANE (unit) ERROR: message".
 #pragma once
 
 #include <functional>
@@ -10,7 +11,7 @@
 
 struct LogSite {
     const char* unit;
-    int line;
+    int line;  // 0: no line number is printed
 };
 
 // Where each prefixed message comes from; the numbers are part of the text.

@@ -3,7 +3,11 @@
 
 #include <SDL_image.h>
 
+#include <cstdlib>
+
 #include "engine/log.h"
+#include "engine/screen_pass.h"
+#include "graph/texture_binding.h"
 
 namespace {
 
@@ -33,9 +37,7 @@ Engine::Engine(int width_, int height_, DisplayMode display_mode_, std::string t
         return;
     }
     gl_loaded_ = true;
-    bindless_ = gl_bindless_textures_supported();
-    log_line(bindless_ ? "textures: bindless handles (GL_ARB_bindless_texture)"
-                       : "textures: bound texture units (no GL_ARB_bindless_texture)");
+    choose_texture_binding();
 
     glEnable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_PROGRAM_POINT_SIZE);
@@ -45,7 +47,7 @@ Engine::Engine(int width_, int height_, DisplayMode display_mode_, std::string t
     pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
     glGenBuffers(1, &pack_buffer);
 
-    // The screen image and the final pass come here.
+    build_screen_pass(width, height);
 
     set_display_mode(display_mode);
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_TIF);
@@ -88,6 +90,21 @@ bool Engine::open_window() {
     }
     SDL_GL_MakeCurrent(window, gl_context);
     return true;
+}
+
+// Bindless handles where the driver has them; VELMORA_TEXTURE_BINDING=bound
+// forces texture units (to compare both modes on one machine).
+void Engine::choose_texture_binding() {
+    const char* forced = std::getenv("VELMORA_TEXTURE_BINDING");
+    const bool force_bound = forced && std::string(forced) == "bound";
+    bindless_ = !force_bound && gl_bindless_textures_supported();
+    set_texture_binding_mode(bindless_ ? TextureBindingMode::bindless : TextureBindingMode::bound);
+    if (bindless_)
+        log_line("textures: bindless handles (GL_ARB_bindless_texture)");
+    else if (force_bound)
+        log_line("textures: bound texture units (VELMORA_TEXTURE_BINDING=bound)");
+    else
+        log_line("textures: bound texture units (no GL_ARB_bindless_texture)");
 }
 
 void Engine::log_banner() {
@@ -157,7 +174,7 @@ void Engine::shut_down() {
         pack_buffer = 0;
     }
     SDL_ShowCursor(SDL_ENABLE);
-    // The registry is emptied here, while the context is current.
+    if (gl_loaded_) free_registry();
     if (ready_) IMG_Quit();
     if (window && display_mode == DisplayMode::fullscreen) SDL_SetWindowFullscreen(window, 0);
     if (gl_context) {

@@ -1,6 +1,8 @@
 // Engine::present: show the frame, swap, pump events, run the engine keys.
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/screen_pass.h"
+#include "graph/node.h"
 
 namespace {
 
@@ -20,9 +22,9 @@ MouseButton* button_of(Engine& engine, Uint8 button) {
 
 bool Engine::present() {
     if (!ready_) return false;
-    // The screen pass draws "screen" into the back buffer here.
+    show_screen();
     SDL_GL_SwapWindow(window);
-    // ...and clears "screen" for the next frame here.
+    clear_screen();
 
     for (bool& pressed : key_pressed) pressed = false;
     left.pressed = right.pressed = middle.pressed = false;
@@ -84,7 +86,6 @@ bool Engine::pump_events() {
 }
 
 void Engine::run_key_actions() {
-    // F5 rebuilds every shader here.
-    (void)kKeyF5;
+    if (key_pressed[kKeyF5]) reload_shaders();
     if (key_pressed[kKeyNumpad0]) toggle_fullscreen();
 }

@@ -1,0 +1,248 @@
+// Image allocation, decoding and release, and the shared samplers.
+#include "assets/image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/asset_path.h"
+#include "engine/gl_loader.h"
+#include "engine/log.h"
+#include "graph/registry.h"
+#include "graph/texture_binding.h"
+
+namespace {
+
+struct FormatEntry {
+    GLenum internal_format;
+    GLenum client_format;
+    bool integer;
+    bool is_signed;
+};
+
+constexpr FormatEntry kFormats[] = {
+    {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, false, false},
+    {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, false, false},
+    {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, false, false},
+    {GL_R8UI, GL_RED, true, false},
+    {GL_R16UI, GL_RED, true, false},
+    {GL_R16I, GL_RED, true, true},
+    {GL_R16F, GL_RED, false, false},
+    {GL_R32UI, GL_RED, true, false},
+    {GL_R32I, GL_RED, true, true},
+    {GL_R32F, GL_RED, false, false},
+    {GL_RGB8UI, GL_RGB, true, false},
+    {GL_RGB16UI, GL_RGB, true, false},
+    {GL_RGB16I, GL_RGB, true, true},
+    {GL_RGB16F, GL_RGB, false, false},
+    {GL_RGB32UI, GL_RGB, true, false},
+    {GL_RGB32I, GL_RGB, true, true},
+    {GL_RGB32F, GL_RGB, false, false},
+    {GL_RGBA8UI, GL_RGBA, true, false},
+    {GL_RGBA16UI, GL_RGBA, true, false},
+    {GL_RGBA16I, GL_RGBA, true, true},
+    {GL_RGBA16F, GL_RGBA, false, false},
+    {GL_RGBA32UI, GL_RGBA, true, false},
+    {GL_RGBA32I, GL_RGBA, true, true},
+    {GL_RGBA32F, GL_RGBA, false, false},
+};
+
+constexpr std::uint32_t kOpaqueMagenta = 0xFFFF00FFu;  // ARGB
+
+GLuint samplers[kSamplerCount] = {};
+
+GLenum client_format_of(ImageFormat format) {
+    if (format < std::size(kFormats)) return kFormats[format].client_format;
+    log_warning(log_site::client_format, "Invalid texture format " + std::to_string(format) + ".");
+    return 0;
+}
+
+GLenum internal_format_of(ImageFormat format) {
+    if (format < std::size(kFormats)) return kFormats[format].internal_format;
+    log_warning(log_site::internal_format, "Invalid texture format " + std::to_string(format) + ".");
+    return 0;
+}
+
+// Integer formats take an integer client format and pixel type, or GL gives
+// them no storage at all.
+GLenum integer_client_format(GLenum client_format) {
+    switch (client_format) {
+        case GL_RED: return GL_RED_INTEGER;
+        case GL_RGB: return GL_RGB_INTEGER;
+        default: return GL_RGBA_INTEGER;
+    }
+}
+
+void make_handles(Image& image, bool all_samplers) {
+    for (int i = 0; i < kSamplerCount; ++i) {
+        if (!all_samplers && sampler_needs_mipmaps(i)) continue;
+        image.handles[i] = make_texture_handle(image.texture, i, samplers[i]);
+    }
+}
+
+void release_handles(Image& image) {
+    for (GLuint64& handle : image.handles) {
+        release_texture_handle(handle);
+        handle = 0;
+    }
+}
+
+struct DecodedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // ARGB words, bottom row first
+};
+
+// Decodes, flips and colour-keys a picture; false when it is not one.
+bool decode_picture(const std::string& path, DecodedPicture& picture) {
+    SDL_Surface* loaded = IMG_Load(asset_path(path).c_str());
+    if (!loaded) return false;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) return false;
+    const bool has_pixels = argb->w > 0 && argb->h > 0;
+    if (has_pixels) {
+        picture.width = argb->w;
+        picture.height = argb->h;
+        picture.pixels.resize(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
+        SDL_LockSurface(argb);
+        const auto* source = static_cast<const unsigned char*>(argb->pixels);
+        for (int y = 0; y < argb->h; ++y) {
+            std::uint32_t* row = picture.pixels.data() + static_cast<std::size_t>(argb->h - 1 - y) * argb->w;
+            std::memcpy(row, source + static_cast<std::size_t>(y) * argb->pitch, static_cast<std::size_t>(argb->w) * 4);
+        }
+        SDL_UnlockSurface(argb);
+        std::replace(picture.pixels.begin(), picture.pixels.end(), kOpaqueMagenta, 0u);
+    }
+    SDL_FreeSurface(argb);
+    return has_pixels;
+}
+
+}  // namespace
+
+bool sampler_needs_mipmaps(int sampler_index) {
+    return sampler_index == nearest_mipmap || sampler_index == linear_mipmap || sampler_index == anisotropic ||
+           sampler_index == anisotropic_mirrored;
+}
+
+void ensure_shared_samplers() {
+    if (samplers[0] != 0) return;
+    struct SamplerSetting {
+        GLint min_filter, mag_filter, wrap;
+        bool anisotropic;
+    };
+    static constexpr SamplerSetting kSettings[kSamplerCount] = {
+        {GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, false},
+        {GL_NEAREST, GL_NEAREST, GL_REPEAT, false},
+        {GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST, GL_REPEAT, false},
+        {GL_LINEAR, GL_LINEAR, GL_REPEAT, false},
+        {GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, false},
+        {GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, true},
+        {GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_MIRRORED_REPEAT, true},
+    };
+    glGenSamplers(kSamplerCount, samplers);
+    for (int i = 0; i < kSamplerCount; ++i) {
+        const SamplerSetting& setting = kSettings[i];
+        glSamplerParameteri(samplers[i], GL_TEXTURE_MIN_FILTER, setting.min_filter);
+        glSamplerParameteri(samplers[i], GL_TEXTURE_MAG_FILTER, setting.mag_filter);
+        glSamplerParameteri(samplers[i], GL_TEXTURE_WRAP_R, setting.wrap);
+        glSamplerParameteri(samplers[i], GL_TEXTURE_WRAP_S, setting.wrap);
+        glSamplerParameteri(samplers[i], GL_TEXTURE_WRAP_T, setting.wrap);
+        if (setting.anisotropic) {
+            GLfloat maximum = 0.0f;
+            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
+            // A driver without anisotropic filtering reports nothing; 1 is "off".
+            glSamplerParameterf(samplers[i], GL_TEXTURE_MAX_ANISOTROPY_EXT, std::max(maximum, 1.0f));
+        }
+    }
+    glBindSampler(0, samplers[nearest]);
+}
+
+GLuint shared_sampler(int index) { return (index >= 0 && index < kSamplerCount) ? samplers[index] : 0; }
+
+Image::Image(int width_, int height_, ImageFormat format_, bool mipmaps_)
+    : width(width_), height(height_), mipmaps(mipmaps_), format(format_) {
+    ensure_shared_samplers();
+    allocate(width_, height_);
+}
+
+void Image::allocate(int new_width, int new_height) {
+    width = new_width;
+    height = new_height;
+    release_handles(*this);
+    if (texture != 0) glDeleteTextures(1, &texture);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+
+    const std::vector<float> zeros(static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0) * 4, 0.0f);
+    GLenum client_format = client_format_of(format);
+    const GLenum internal_format = internal_format_of(format);
+    GLenum pixel_type = GL_FLOAT;
+    if (format < std::size(kFormats) && kFormats[format].integer) {
+        client_format = integer_client_format(client_format);
+        pixel_type = kFormats[format].is_signed ? GL_INT : GL_UNSIGNED_INT;
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal_format), width, height, 0, client_format, pixel_type,
+                 zeros.data());
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    make_handles(*this, mipmaps);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Image::load() {
+    if (path.empty()) return;
+    DecodedPicture picture;
+    if (!decode_picture(path, picture)) {
+        log_error(log_site::image_load, "Image '" + path + "' couldn't be loaded.");
+        if (texture != 0) return;
+        // Never sampled through a missing texture: one transparent texel.
+        const std::uint32_t clear = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &clear);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        make_handles(*this, true);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return;
+    }
+    release_handles(*this);
+    if (texture != 0) glDeleteTextures(1, &texture);
+    glGenTextures(1, &texture);
+    width = picture.width;
+    height = picture.height;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 picture.pixels.data());
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    make_handles(*this, true);
+}
+
+void Image::release() {
+    release_handles(*this);
+    if (texture != 0) glDeleteTextures(1, &texture);
+    texture = 0;
+}
+
+Image& load_image(const std::string& name, const std::string& path, bool mipmaps) {
+    auto& images = registry_detail::images();
+    if (auto found = images.find(name); found != images.end()) return found->second;
+    ensure_shared_samplers();
+    Image image;
+    image.mipmaps = mipmaps;
+    image.path = path;
+    image.format = kFormatRgba8;
+    image.load();
+    return images.emplace(name, image).first->second;
+}
+
+void free_images() {
+    auto& images = registry_detail::images();
+    for (auto& [name, image] : images) image.release();
+    images.clear();
+    if (samplers[0] != 0) glDeleteSamplers(kSamplerCount, samplers);
+    for (GLuint& sampler : samplers) sampler = 0;
+}

@@ -1,0 +1,144 @@
+// Node construction and shader reload with uniform carry-over.
+#include "graph/node.h"
+
+#include <algorithm>
+
+#include "engine/gl_loader.h"
+#include "engine/log.h"
+#include "graph/registry.h"
+#include "graph/texture_binding.h"
+#include "graph/types.h"
+
+namespace {
+
+constexpr GLsizei kScratchBytes = 10000;
+
+// Draw-buffer tables longer than GL_MAX_DRAW_BUFFERS cannot be applied.
+GLint draw_buffer_slots() {
+    GLint attachments = 0, draw_buffers = 0;
+    glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &attachments);
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &draw_buffers);
+    return std::min(attachments, draw_buffers);
+}
+
+bool is_sampler_type(GLenum type) {
+    const std::string name = glsl_type_name(type);
+    return name.find("sampler") != std::string::npos;
+}
+
+// Copies one uniform's value from program `from` to program `to`; false for
+// types that cannot be carried over.
+bool carry_value(GLuint from, GLint from_location, GLuint to, GLint to_location, GLenum type) {
+    union {
+        GLint ints[16];
+        GLuint uints[16];
+        GLfloat floats[16];
+        GLuint64 handle;
+    } value{};
+    const bool bindless = texture_binding_mode() == TextureBindingMode::bindless;
+    switch (type) {
+        case GL_INT:
+            glGetUniformiv(from, from_location, value.ints);
+            glProgramUniform1iv(to, to_location, 1, value.ints);
+            return true;
+        case GL_UNSIGNED_INT:
+            glGetUniformuiv(from, from_location, value.uints);
+            glProgramUniform1uiv(to, to_location, 1, value.uints);
+            return true;
+        case GL_FLOAT: glGetUniformfv(from, from_location, value.floats); glProgramUniform1fv(to, to_location, 1, value.floats); return true;
+        case GL_FLOAT_VEC2: glGetUniformfv(from, from_location, value.floats); glProgramUniform2fv(to, to_location, 1, value.floats); return true;
+        case GL_FLOAT_VEC3: glGetUniformfv(from, from_location, value.floats); glProgramUniform3fv(to, to_location, 1, value.floats); return true;
+        case GL_FLOAT_VEC4: glGetUniformfv(from, from_location, value.floats); glProgramUniform4fv(to, to_location, 1, value.floats); return true;
+        case GL_INT_VEC2: glGetUniformiv(from, from_location, value.ints); glProgramUniform2iv(to, to_location, 1, value.ints); return true;
+        case GL_INT_VEC3: glGetUniformiv(from, from_location, value.ints); glProgramUniform3iv(to, to_location, 1, value.ints); return true;
+        case GL_INT_VEC4: glGetUniformiv(from, from_location, value.ints); glProgramUniform4iv(to, to_location, 1, value.ints); return true;
+        case GL_FLOAT_MAT2: glGetUniformfv(from, from_location, value.floats); glProgramUniformMatrix2fv(to, to_location, 1, GL_FALSE, value.floats); return true;
+        case GL_FLOAT_MAT3: glGetUniformfv(from, from_location, value.floats); glProgramUniformMatrix3fv(to, to_location, 1, GL_FALSE, value.floats); return true;
+        case GL_FLOAT_MAT4: glGetUniformfv(from, from_location, value.floats); glProgramUniformMatrix4fv(to, to_location, 1, GL_FALSE, value.floats); return true;
+        default: break;
+    }
+    const bool handle_type = type == GL_UNSIGNED_INT64_ARB || type == GL_SAMPLER_2D || type == GL_IMAGE_BUFFER ||
+                             type == GL_UNSIGNED_INT_IMAGE_BUFFER;
+    if (bindless && handle_type) {
+        glGetUniformui64vNV(from, from_location, &value.handle);
+        glProgramUniformHandleui64vARB(to, to_location, 1, &value.handle);
+        return true;
+    }
+    // Bound 2D samplers are set again from the node's recorded textures at
+    // every run; any other sampler holds a texture unit, an int.
+    if (type == GL_SAMPLER_2D) return true;
+    if (is_sampler_type(type)) {
+        glGetUniformiv(from, from_location, value.ints);
+        glProgramUniform1iv(to, to_location, 1, value.ints);
+        return true;
+    }
+    return false;
+}
+
+void carry_uniforms(GLuint from, GLuint to) {
+    std::vector<char> scratch(kScratchBytes);
+    GLint active = 0;
+    glGetProgramInterfaceiv(from, GL_UNIFORM, GL_ACTIVE_RESOURCES, &active);
+    for (GLint index = 0; index < active; ++index) {
+        const GLenum properties[] = {GL_BLOCK_INDEX, GL_TYPE, GL_LOCATION};
+        GLint values[3] = {-1, 0, -1};
+        glGetProgramResourceiv(from, GL_UNIFORM, static_cast<GLuint>(index), 3, properties, 3, nullptr, values);
+        if (values[0] != -1) continue;
+        glGetProgramResourceName(from, GL_UNIFORM, static_cast<GLuint>(index), kScratchBytes, nullptr, scratch.data());
+        const GLint to_location = glGetUniformLocation(to, scratch.data());
+        if (to_location < 0) continue;
+        const GLenum type = static_cast<GLenum>(values[1]);
+        if (!carry_value(from, values[2], to, to_location, type))
+            log_warning(log_site::reload_uniform_type, "Uniform type " + glsl_type_name(type) + " not supported.");
+    }
+}
+
+}  // namespace
+
+Node::Node(std::string path_, std::string prelude_) : path(std::move(path_)), prelude(std::move(prelude_)) {
+    const ProgramBuild build = build_program(path, prelude);
+    if (build.kind == 0) return;
+    name = build.name;
+    program = build.program;
+    kind = build.kind;
+
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const std::string framebuffer_label = name + ":framebuffer";
+    glObjectLabel(GL_FRAMEBUFFER, framebuffer, -1, framebuffer_label.c_str());
+
+    glGenVertexArrays(1, &vertex_array);
+    glBindVertexArray(vertex_array);
+    glBindVertexArray(0);
+    const std::string vertex_array_label = name + ":vertex array";
+    glObjectLabel(GL_VERTEX_ARRAY, vertex_array, -1, vertex_array_label.c_str());
+
+    draw_buffers.assign(static_cast<std::size_t>(draw_buffer_slots()), GL_NONE);
+}
+
+void Node::reload() {
+    const ProgramBuild build = build_program(path, prelude);
+    if (build.kind == 0) return;
+    glUseProgram(build.program);
+    if (program != 0) {
+        carry_uniforms(program, build.program);
+        glDeleteProgram(program);
+    }
+    program = build.program;
+
+    for (std::size_t i = 0; i < storage_blocks.size(); ++i) {
+        const GLuint block = glGetProgramResourceIndex(program, GL_SHADER_STORAGE_BLOCK, storage_blocks[i].first.c_str());
+        if (block != GL_INVALID_INDEX) glShaderStorageBlockBinding(program, block, static_cast<GLuint>(i));
+    }
+    for (std::size_t j = 0; j < uniform_blocks.size(); ++j) {
+        const GLuint block = glGetProgramResourceIndex(program, GL_UNIFORM_BLOCK, uniform_blocks[j].first.c_str());
+        if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, static_cast<GLuint>(j));
+    }
+    for (NodeTexture& recorded : textures) recorded.location = glGetUniformLocation(program, recorded.name.c_str());
+}
+
+void reload_shaders() {
+    log_line("ORVANE: Reloading shaders.");
+    for (auto& [name, record] : registry_detail::nodes()) record.reload();
+}

@@ -1,0 +1,106 @@
+// A Node is one GLSL program built from one file holding all its stages,
+// with its own framebuffer, vertex array, wiring and draw state. Nodes are
+// wired by the names the shader declares, set typed uniforms with warnings
+// on mismatches, and draw or dispatch once per run. The record is a plain
+// value: copying or destroying it never touches GL; free_nodes does.
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "math/matrix.h"
+#include "math/vector.h"
+
+struct Buffer;
+struct Image;
+
+// The result of one program build: kind 0 failed, 1 graphics, 2 compute.
+struct ProgramBuild {
+    std::string name;  // the file name after the last '/' or '\'
+    GLuint program = 0;
+    std::int32_t kind = 0;
+};
+
+// Builds a new program from every stage the file guards with "#ifdef stage".
+// Compile errors are logged as warnings, link errors as errors and written
+// to "shader_error.txt"; a failed build deletes what it made and has kind 0.
+ProgramBuild build_program(const std::string& path, const std::string& prelude);
+
+// A sampler uniform and the texture it shows, kept by the node when textures
+// are bound to units rather than reached through bindless handles.
+struct NodeTexture {
+    std::string name;
+    GLint location = -1;
+    GLuint64 handle = 0;
+};
+
+struct Node {
+    GLuint program = 0;
+    GLuint framebuffer = 0;
+    GLuint vertex_array = 0;
+    GLuint index_buffer = 0;  // 0: non-indexed drawing
+    std::string path;
+    std::string name;  // the file name; empty when the first build failed
+    std::string prelude;
+    std::int32_t kind = 0;  // 0 failed, 1 graphics, 2 compute
+    std::int32_t count = 0;
+    std::int32_t instances = 1;
+    GLuint groups[3] = {0, 0, 0};
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    GLenum cull_face = GL_BACK;  // 0: no culling
+    GLenum mode = GL_TRIANGLES;
+    bool wireframe = false;
+    std::vector<std::pair<std::string, GLuint>> storage_blocks;
+    std::vector<std::pair<std::string, GLuint>> uniform_blocks;
+    std::vector<GLenum> draw_buffers;  // one entry per fragment-output location
+    std::vector<NodeTexture> textures;
+
+    Node() = default;
+    // Builds the program; on success also the framebuffer, the vertex array
+    // and an all-GL_NONE draw-buffer table. On failure kind stays 0.
+    Node(std::string path, std::string prelude);
+
+    // Rebuilds from path; on failure the old program stays. Uniform values
+    // and block bindings are carried over to the new program.
+    void reload();
+
+    // Feeds a buffer to the vertex input; without an index buffer, count
+    // becomes the buffer's count whether or not the input exists.
+    void input(const char* input_name, const Buffer& buffer);
+    // Renders into image: a depth image becomes the depth attachment, any
+    // other the colour attachment of the named output. The viewport follows.
+    void output(const char* output_name, const Image& image);
+    // Binds a buffer to the named storage block at the next binding point.
+    void storage(const char* block_name, const Buffer& buffer);
+
+    // Typed uniform setters; a missing uniform or another declared type is
+    // logged, and the value is sent regardless. The program stays current.
+    void uniform(const char* uniform_name, float value);
+    void uniform(const char* uniform_name, std::int32_t value);
+    void uniform(const char* uniform_name, Vector<3, float> value);
+    void uniform(const char* uniform_name, const Matrix<4, float>& value);
+    void uniform(const char* uniform_name, double value) = delete;  // say float or int
+    // Points a sampler uniform at image through the shared sampler index.
+    void texture(const char* uniform_name, const Image& image, int sampler);
+
+    // One draw call or one compute dispatch, with the node's states.
+    void run();
+    // Clears every colour output to color.
+    void clear(Vector<4, float> color);
+    // Clears the depth attachment.
+    void clear_depth(float depth);
+    // 0 triangles, 1 lines, 2 points, 3 triangles as wireframe.
+    void set_primitive(int code);
+    // Work groups (x, 1, 1).
+    void set_groups(GLuint x);
+};
+
+// Rebuilds every registered node, in name order, after logging
+// "ORVANE: Reloading shaders.".
+void reload_shaders();

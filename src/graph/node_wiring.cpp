@@ -1,0 +1,57 @@
+// Wiring a node to buffers and images by the names its shader declares.
+#include "engine/gl_loader.h"
+#include "engine/log.h"
+#include "graph/node.h"
+#include "graph/registry.h"
+#include "graph/types.h"
+
+namespace {
+
+bool is_depth_format(ImageFormat format) { return format <= 2; }
+
+}  // namespace
+
+void Node::input(const char* input_name, const Buffer& buffer) {
+    if (index_buffer == 0) count = buffer.count;
+    if (buffer.components < 0) log_error(log_site::input_buffer_type, "Unrecognized buffer type used in direct Node::input.");
+    const GLint location = glGetProgramResourceLocation(program, GL_PROGRAM_INPUT, input_name);
+    if (location < 0) {
+        log_warning(log_site::missing_input, std::string("No input '") + input_name + "' in '" + name + "'.");
+        return;
+    }
+    const GLuint attribute = static_cast<GLuint>(location);
+    glBindVertexArray(vertex_array);
+    glEnableVertexArrayAttrib(vertex_array, attribute);
+    glBindVertexBuffer(attribute, buffer.id, 0, buffer.stride);
+    if (buffer.integer)
+        glVertexAttribIFormat(attribute, buffer.components, buffer.component_type, 0);
+    else
+        glVertexAttribFormat(attribute, buffer.components, buffer.component_type, GL_FALSE, 0);
+}
+
+void Node::output(const char* output_name, const Image& image) {
+    width = image.width;
+    height = image.height;
+    if (is_depth_format(image.format)) {
+        glNamedFramebufferTexture(framebuffer, GL_DEPTH_ATTACHMENT, image.texture, 0);
+        return;
+    }
+    const GLint location = glGetProgramResourceLocation(program, GL_PROGRAM_OUTPUT, output_name);
+    // A location the draw-buffer table cannot hold is refused like a missing output.
+    if (location < 0 || static_cast<std::size_t>(location) >= draw_buffers.size()) {
+        log_error(log_site::missing_output, std::string("No output '") + output_name + "' in '" + name + "'.");
+        return;
+    }
+    const GLenum attachment = color_attachment(static_cast<unsigned>(location));
+    draw_buffers[static_cast<std::size_t>(location)] = attachment;
+    glNamedFramebufferTexture(framebuffer, attachment, image.texture, 0);
+    glNamedFramebufferDrawBuffers(framebuffer, static_cast<GLsizei>(draw_buffers.size()), draw_buffers.data());
+}
+
+void Node::storage(const char* block_name, const Buffer& buffer) {
+    const GLuint block = glGetProgramResourceIndex(program, GL_SHADER_STORAGE_BLOCK, block_name);
+    // A block the program lacks still takes its binding point.
+    if (block != GL_INVALID_INDEX)
+        glShaderStorageBlockBinding(program, block, static_cast<GLuint>(storage_blocks.size()));
+    storage_blocks.emplace_back(block_name, buffer.id);
+}

@@ -1,0 +1,143 @@
+// Building a program from one source file that holds all its stages.
+#include <fstream>
+#include <sstream>
+
+#include "engine/asset_path.h"
+#include "engine/gl_loader.h"
+#include "engine/log.h"
+#include "graph/node.h"
+#include "graph/texture_binding.h"
+
+namespace {
+
+struct Stage {
+    const char* name;
+    GLenum type;
+};
+
+constexpr Stage kStages[] = {
+    {"fragment", GL_FRAGMENT_SHADER},
+    {"vertex", GL_VERTEX_SHADER},
+    {"geometry", GL_GEOMETRY_SHADER},
+    {"compute", GL_COMPUTE_SHADER},
+};
+
+constexpr GLsizei kLogLimit = 4 * 1024 * 1024;
+
+std::string file_name_of(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string read_source(const std::string& path) {
+    std::ifstream in(asset_path(path), std::ios::binary);
+    std::stringstream text;
+    if (in) text << in.rdbuf();
+    return text.str();
+}
+
+// Every line break becomes a line break followed by "> ".
+std::string quote_lines(const std::string& text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 64);
+    for (char c : text) {
+        quoted += c;
+        if (c == '\n') quoted += "> ";
+    }
+    return quoted;
+}
+
+std::string shader_log(GLuint shader) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::min<GLint>(std::max(length, 1), kLogLimit)), '\0');
+    GLsizei written = 0;
+    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), &written, log.data());
+    log.resize(static_cast<std::size_t>(written));
+    return log;
+}
+
+std::string program_log(GLuint program) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::min<GLint>(std::max(length, 1), kLogLimit)), '\0');
+    GLsizei written = 0;
+    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), &written, log.data());
+    log.resize(static_cast<std::size_t>(written));
+    return log;
+}
+
+// The text compiled for one stage: version, stage define, the bindless
+// declarations when handles are used, the prelude, then the file from line 1.
+std::string stage_source(const char* stage, const std::string& prelude, const std::string& text) {
+    std::string source = "#version 450 core\n#define ";
+    source += stage;
+    source += '\n';
+    if (texture_binding_mode() == TextureBindingMode::bindless)
+        source += "#extension GL_ARB_bindless_texture : require\nlayout(bindless_sampler) uniform;\n";
+    source += prelude;
+    source += "#line 1\n";
+    source += text;
+    return source;
+}
+
+}  // namespace
+
+ProgramBuild build_program(const std::string& path, const std::string& prelude) {
+    ProgramBuild build;
+    build.name = file_name_of(path);
+    const std::string text = read_source(path);
+    build.program = glCreateProgram();
+    glObjectLabel(GL_PROGRAM, build.program, -1, build.name.c_str());
+
+    std::vector<GLuint> shaders;
+    bool compute = false;
+    for (const Stage& stage : kStages) {
+        if (text.find(std::string("#ifdef ") + stage.name) == std::string::npos) continue;
+        const GLuint shader = glCreateShader(stage.type);
+        const std::string label = build.name + "/" + stage.name;
+        glObjectLabel(GL_SHADER, shader, -1, label.c_str());
+        const std::string source = stage_source(stage.name, prelude, text);
+        const char* source_text = source.c_str();
+        glShaderSource(shader, 1, &source_text, nullptr);
+        glCompileShader(shader);
+        GLint compiled = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+        if (!compiled) {
+            log_warning(log_site::shader_compile, "compile error in " + label + ":\n> " + quote_lines(shader_log(shader)));
+            for (GLuint earlier : shaders) {
+                glDetachShader(build.program, earlier);
+                glDeleteShader(earlier);
+            }
+            glDeleteShader(shader);
+            glDeleteProgram(build.program);
+            build.program = 0;
+            build.kind = 0;
+            return build;
+        }
+        glAttachShader(build.program, shader);
+        shaders.push_back(shader);
+        compute = compute || stage.type == GL_COMPUTE_SHADER;
+    }
+
+    glLinkProgram(build.program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(build.program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        const std::string log = program_log(build.program);
+        std::ofstream("shader_error.txt", std::ios::binary | std::ios::trunc) << log;
+        log_error(log_site::program_link, "errors while linking '" + build.name + "':\n" + quote_lines(log));
+        for (GLuint shader : shaders) glDeleteShader(shader);
+        // The failed program is never used again; keeping it would leak it.
+        glDeleteProgram(build.program);
+        build.program = 0;
+        build.kind = 0;
+        return build;
+    }
+    for (GLuint shader : shaders) {
+        glDetachShader(build.program, shader);
+        glDeleteShader(shader);
+    }
+    build.kind = compute ? 2 : 1;
+    return build;
+}

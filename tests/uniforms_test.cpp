@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "engine/log.h"
+#include "graph/registry.h"
+#include "support/gl_fixture.h"
+#include "support/shaders.h"
+
+namespace {
+
+const char* kUniformsShader = R"(
+#ifdef vertex
+in vec2 position;
+uniform mat4 object_to_clip;
+void main() { gl_Position = object_to_clip * vec4(position, 0.0, 1.0); }
+#endif
+#ifdef fragment
+uniform float time;
+uniform int count;
+uniform vec4 tint;
+uniform vec3 unused;
+uniform float weights[3];
+uniform bool flag;
+uniform sampler2D picture;
+out vec4 out_color;
+void main() {
+    float w = weights[0] + weights[1] + weights[2];
+    out_color = texture(picture, vec2(0.5)) + tint * time + vec4(float(count) + w) * (flag ? 1.0 : 0.0);
+}
+#endif
+)";
+
+float uniform_float(GLuint program, const char* name) {
+    float value = -1;
+    glGetUniformfv(program, glGetUniformLocation(program, name), &value);
+    return value;
+}
+
+// A 1x1 picture of one colour, as an image the node can sample.
+Image& solid_picture(const char* name, float red, float green, float blue) {
+    Image& picture = make_image(name, 1, 1, kFormatRgba32f);
+    const float texel[4] = {red, green, blue, 1.0f};
+    glTextureSubImage2D(picture.texture, 0, 0, 0, 1, 1, GL_RGBA, GL_FLOAT, texel);
+    return picture;
+}
+
+// Draws node into a fresh 4x4 target and returns the centre pixel.
+Vector<4, float> draw_and_read(Node& node) {
+    Image& target = make_image("uniform_target", 4, 4, kFormatRgba32f);
+    node.output("out_color", target);
+    node.index_buffer = buffer("unit_square.indices").id;
+    node.count = 6;
+    node.input("position", buffer("unit_square.positions"));
+    node.clear({0, 0, 0, 0});
+    node.run();
+    float pixel[4] = {};
+    glGetTextureSubImage(target.texture, 0, 2, 2, 0, 1, 1, 1, GL_RGBA, GL_FLOAT, sizeof pixel, pixel);
+    return {pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
+}  // namespace
+
+using UniformsTest = GlTest;
+
+TEST_F(UniformsTest, MismatchAndMissingWarningsWordForWord) {
+    Node& node = make_node("uniforms", scratch_shader("uniforms", kUniformsShader));
+    ASSERT_EQ(node.kind, 1);
+    node.uniform("count", std::int32_t{3});
+    LogCapture log;
+    node.uniform("count", 2.5f);
+    node.uniform("tint", Vector<3, float>{1, 2, 3});
+    node.uniform("unused", Vector<3, float>{1, 2, 3});
+    node.uniform("time", Matrix4::identity());
+    node.uniform("object_to_clip", std::int32_t{1});
+    EXPECT_EQ(log.text(),
+              "ORVANE (node:530) WARNING: Uniform 'count' is of type int, trying to send float instead.\n"
+              "ORVANE (node:558) WARNING: Uniform 'tint' is of type vec4, trying to send Vector<3, float> instead.\n"
+              "ORVANE (node:558) WARNING: No uniform 'unused' found in uniforms.glsl.\n"
+              "ORVANE (node:581) WARNING: Uniform 'time' is of type float, trying to send Matrix<4, float> instead.\n"
+              "ORVANE (node:531) WARNING: Uniform 'object_to_clip' is of type mat4, trying to send int instead.\n");
+    GLint count = 0;
+    glGetUniformiv(node.program, glGetUniformLocation(node.program, "count"), &count);
+    EXPECT_EQ(count, 3);  // the mismatched float was refused by GL
+
+    // An int chooses a sampler's texture unit: no warning.
+    log.clear();
+    node.uniform("picture", std::int32_t{0});
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(UniformsTest, TextureLineIsPrintedEvenForAMissingUniform) {
+    Node& node = make_node("uniforms", scratch_shader("uniforms", kUniformsShader));
+    Image& picture = solid_picture("tex", 0, 1, 0);
+    LogCapture log;
+    node.texture("not_there", picture, nearest);
+    EXPECT_EQ(log.text(), "image : " + std::to_string(static_cast<std::int64_t>(picture.handles[nearest])) +
+                              "\nORVANE (node:592) WARNING: No uniform 'not_there' found in uniforms.glsl.\n");
+}
+
+TEST_F(UniformsTest, ValuesStayWithTheirNodeWhenOthersDraw) {
+    Node& first = make_node("uniforms", scratch_shader("uniforms", kUniformsShader));
+    Node& second = make_node("solid", data_shader("solid"));
+    first.uniform("time", 0.25f);
+    second.uniform("color", Vector<3, float>{1, 0, 0});
+    draw_and_read(second);
+    EXPECT_EQ(uniform_float(first.program, "time"), 0.25f);
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<GLuint>(current), second.program);
+}
+
+TEST_F(UniformsTest, ReloadCarriesValuesAndTexturesOver) {
+    const std::string path = scratch_shader("uniforms", kUniformsShader);
+    Node& node = make_node("uniforms", path);
+    Image& green = solid_picture("green", 0, 1, 0);
+    node.uniform("time", 0.0f);
+    node.uniform("count", std::int32_t{0});
+    node.texture("picture", green, nearest);
+    Matrix4 scaled = Matrix4::diagonal({0.5f, 0.5f, 1, 1});
+    scaled.at(1, 4) = 0.25f;
+    node.uniform("object_to_clip", scaled);
+    node.uniform("time", 0.75f);
+    const GLint weights = glGetUniformLocation(node.program, "weights");
+    const float weight_values[3] = {0.25f, 0.5f, 0.5f};
+    glProgramUniform1fv(node.program, weights, 3, weight_values);
+    EXPECT_NEAR(draw_and_read(node).y, 1.0f, 1e-6f);
+
+    // A compatible edit: reordered declarations move the locations.
+    std::string edited = kUniformsShader;
+    edited.insert(edited.find("uniform float time;"), "uniform float padding_first;\n");
+    scratch_shader("uniforms", edited);
+    const GLuint old_program = node.program;
+    LogCapture log;
+    node.reload();
+    EXPECT_NE(node.program, old_program);
+    EXPECT_FALSE(glIsProgram(old_program));
+    EXPECT_EQ(uniform_float(node.program, "time"), 0.75f);
+    float matrix[16] = {};
+    glGetUniformfv(node.program, glGetUniformLocation(node.program, "object_to_clip"), matrix);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(matrix[i], scaled.elements[i]) << i;
+    float carried[3] = {-1, -1, -1};
+    for (int i = 0; i < 3; ++i) {
+        const std::string element = "weights[" + std::to_string(i) + "]";
+        glGetUniformfv(node.program, glGetUniformLocation(node.program, element.c_str()), &carried[i]);
+    }
+    EXPECT_EQ(carried[0], 0.25f);
+    EXPECT_EQ(carried[1], 0.0f);  // only an array's first element is carried over
+    EXPECT_EQ(carried[2], 0.0f);
+    EXPECT_EQ(log.text(), "ORVANE (node:227) WARNING: Uniform type bool not supported.\n");
+    // The texture survived: the centre still shows green.
+    const auto pixel = draw_and_read(node);
+    EXPECT_NEAR(pixel.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(pixel.y, 1.0f, 1e-6f);
+}
+
+TEST_F(UniformsTest, BrokenReloadKeepsTheOldProgramAndItsValues) {
+    const std::string path = scratch_shader("uniforms", kUniformsShader);
+    Node& node = make_node("uniforms", path);
+    node.uniform("time", 0.5f);
+    const GLuint program = node.program;
+    scratch_shader("uniforms", "#ifdef fragment\nvoid main() { broken; }\n#endif\n");
+    LogCapture log;
+    node.reload();
+    EXPECT_NE(log.text().find("compile error in uniforms.glsl/fragment"), std::string::npos);
+    EXPECT_EQ(node.program, program);
+    EXPECT_TRUE(glIsProgram(program));
+    EXPECT_EQ(uniform_float(program, "time"), 0.5f);
+    EXPECT_EQ(node.kind, 1);
+    EXPECT_EQ(node.name, "uniforms.glsl");
+}

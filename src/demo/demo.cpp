@@ -1,0 +1,117 @@
+// Building the demo's graph and running the frame loop.
+#include "demo/demo.h"
+
+#include "demo/direction.h"
+#include "demo/particles.h"
+#include "demo/timeline.h"
+#include "engine/gl_loader.h"
+#include "engine/log.h"
+#include "graph/registry.h"
+#include "media/music_player.h"
+
+namespace {
+
+constexpr LogSite kDemoLogSite{"demo", 0};
+
+void wire_cross_fade() {
+    Node& fade = make_node("kori_fade", "assets/shaders/kori_fade.glsl");
+    fade.output("out_color", image("screen"));
+    fade.output("out_bloom", image("bloom"));
+    fade.input("position", buffer("unit_square.positions"));
+    const Buffer& indices = buffer("unit_square.indices");
+    fade.index_buffer = indices.id;
+    fade.count = indices.count;
+    fade.texture("primary", image("primary"), nearest);
+    fade.texture("secondary", image("secondary"), nearest);
+    fade.texture("kori", image("kori.tif"), anisotropic);
+    fade.texture("primary_bloom", image("bloom_primary"), nearest);
+    fade.texture("secondary_bloom", image("bloom_secondary"), nearest);
+
+    Node& clearer = make_node("clearer", "assets/shaders/clearer.glsl");
+    clearer.output("out_color1", image("primary"));
+    clearer.output("out_color2", image("secondary"));
+}
+
+void wire_particles(const ParticleStart& start, const std::vector<Vector<4, float>>& emitters) {
+    const Buffer& positions = make_buffer("particle.pos", start.positions);
+    const Buffer& velocities = make_buffer("particle.vel", start.velocities);
+    const Buffer& emitter_buffer = make_buffer("emitters", emitters);
+
+    Node& simulate = make_node("particles.simulate", "assets/shaders/simulate_particles.glsl");
+    simulate.storage("position_buffer", positions);
+    simulate.storage("velocity_buffer", velocities);
+    simulate.groups[0] = kParticleCount / 256;
+    simulate.groups[1] = 1;
+    simulate.groups[2] = 1;
+    simulate.uniform("noise", std::int32_t{0});
+
+    Node& emit = make_node("particles.emit", "assets/shaders/emit_particles.glsl");
+    emit.storage("position_buffer", positions);
+    emit.storage("velocity_buffer", velocities);
+    emit.storage("emitter_buffer", emitter_buffer);
+    emit.uniform("total_particles", kParticleCount);
+
+    Node& draw = make_node("particles.draw", "assets/shaders/draw_particles.glsl");
+    draw.input("position", positions);
+    draw.output("out_color", image("screen"));
+    draw.output("depth", image("depth"));
+    draw.set_primitive(2);
+    draw.count = kParticleCount;
+}
+
+}  // namespace
+
+bool build_demo_graph(DemoScene& scene) {
+    Engine& engine = scene.engine;
+    const float aspect = static_cast<float>(engine.height) / static_cast<float>(engine.width);
+    make_image("depth", engine.width, engine.height, kFormatDepth32);
+    load_direction("assets/direction", scene.animations, scene.layers, engine);
+    if (scene.animations.size() < kRequiredRecords) {
+        log_error(kDemoLogSite, "'assets/direction' has " + std::to_string(scene.animations.size()) +
+                                    " records; the demo needs at least " + std::to_string(kRequiredRecords) +
+                                    " (two cameras, grading and four emitters).");
+        return false;
+    }
+    scene.animations[4].setup_camera(aspect);
+    for (std::size_t k = 5; k <= 8; ++k) scene.animations[k].setup_camera(1.0f);
+    make_image("primary", engine.width, engine.height, kFormatRgba32f);
+    make_image("secondary", engine.width, engine.height, kFormatRgba32f);
+    wire_cross_fade();
+
+    {
+        // 256 MB of staging, gone as soon as it is uploaded.
+        const std::vector<float> texels = make_noise_texels(scene.rng);
+        scene.noise = upload_noise_texture(texels);
+    }
+    const ParticleStart start = make_particle_start(scene.rng, kParticleCount);
+    wire_particles(start, scene.emitters);
+
+    for (Layer& layer : scene.layers) layer.rebind(engine);
+    node("final").texture("bloom", image("bloom"), anisotropic);
+    return true;
+}
+
+int demo_main(const DemoOptions& options) {
+    Engine engine(options.width, options.height, options.display_mode, "Velmora", 32, 24);
+    if (!engine.ready()) return 1;
+    DemoScene scene(engine);
+    if (!build_demo_graph(scene)) return 1;
+
+    {
+        MusicPlayer music("assets/track.mp3");
+        music.seek(0.0);
+        music.play();
+        long frames = 0;
+        if (engine.present()) {
+            while (options.frames < 0 || frames < options.frames) {
+                const float t = beats_at(music.position());
+                if (t > kLastBeat) break;
+                compose_frame(scene, t);
+                ++frames;
+                if (!engine.present()) break;
+            }
+        }
+    }
+    glDeleteTextures(1, &scene.noise);
+    return 0;
+}

@@ -1,0 +1,50 @@
+// The demo main: the Engine, the choreography, the rest of the render graph
+// (camera targets, cross-fade, noise, particles), then the frame loop that
+// follows the music clock until beat 308 or a quit.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "demo/animation.h"
+#include "demo/layer.h"
+#include "engine/engine.h"
+
+struct DemoOptions {
+    int width = 1920;
+    int height = 1080;
+    DisplayMode display_mode = DisplayMode::fullscreen;
+    long frames = -1;  // stop after this many demo frames; -1 runs to the end
+};
+
+// Everything a frame of the demo reads and keeps between frames.
+struct DemoScene {
+    explicit DemoScene(Engine& engine_) : engine(engine_) {}
+
+    Engine& engine;
+    std::vector<Animation> animations;
+    std::vector<Layer> layers;
+    std::mt19937 rng;  // default seed: every run draws the same numbers
+    GLuint noise = 0;  // the 3D noise texture, outside the registry
+    std::vector<Vector<4, float>> emitters = std::vector<Vector<4, float>>(4);
+    std::int32_t camera_mode = 1;
+    std::int32_t first_to_emit = 0;
+};
+
+// Records the composition reads by index: cameras 0 and 4, grading 1 to 3,
+// emitters 5 to 8.
+inline constexpr std::size_t kRequiredRecords = 9;
+
+// Loads the direction file and builds the demo's graph. False (with one
+// error line) when the direction file has fewer than kRequiredRecords records.
+bool build_demo_graph(DemoScene& scene);
+
+// Draws the frame for beat t into "screen" and "bloom".
+void compose_frame(DemoScene& scene, float t);
+
+// Runs the demo; returns the exit code.
+int demo_main(const DemoOptions& options);

@@ -1,0 +1,51 @@
+// The direction file's records and layers, with the loading screen.
+#include "demo/direction.h"
+
+#include "demo/direction_reader.h"
+#include "engine/engine.h"
+#include "graph/registry.h"
+
+namespace {
+
+bool is_placeholder(const DirectionEntry& entry) { return entry.name == "a" && entry.path == "q"; }
+
+}  // namespace
+
+void load_direction(const std::string& path, std::vector<Animation>& animations, std::vector<Layer>& layers,
+                    Engine& engine) {
+    layers.clear();
+    std::vector<DirectionEntry> entries;
+    read_direction_file(path, animations, entries);
+    // Layers keep pointers into this list: it is not resized from here on.
+    layers.reserve(entries.size());
+
+    Animation pilot_animation;
+    Layer pilot(pilot_animation, "pilotti", "assets/gfx/popotit/pilotti", engine);
+    const float aspect = static_cast<float>(engine.height) / static_cast<float>(engine.width);
+    if (pilot.usable()) {
+        Node& pilot_node = node("pilotti.render");
+        pilot_node.texture("mask", image("pilotti_maski"), anisotropic);
+        pilot_node.uniform("time", 0.0f);
+    }
+
+    const auto entry_count = static_cast<float>(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const DirectionEntry& entry = entries[i];
+        if (!entry.name.empty() && !is_placeholder(entry)) {
+            Layer layer(animations[i], entry.name, entry.path, engine);
+            if (layer.usable()) layers.push_back(std::move(layer));
+        }
+        engine.present();  // closing the window does not stop loading
+        if (i == 0) {
+            animations[0].setup_camera(aspect);
+            Node& final_pass = node("final");
+            final_pass.uniform("lift", Vector<3, float>{0, 0, 0});
+            final_pass.uniform("gain", Vector<3, float>{1, 1, 1});
+            final_pass.uniform("gamma", Vector<3, float>{1, 1, 1});
+            final_pass.uniform("time", 0.0f);
+        }
+        if (!pilot.usable()) continue;
+        node("pilotti.render").uniform("load", static_cast<float>(i) / entry_count);
+        pilot.draw(0.0f, camera_to_clip(animations[0], 0.0f), "screen", "bloom");
+    }
+}

@@ -1,0 +1,112 @@
+// What one frame of the demo draws, in order.
+#include "demo/demo.h"
+#include "demo/particles.h"
+#include "demo/timeline.h"
+#include "engine/gl_loader.h"
+#include "engine/log.h"
+#include "graph/registry.h"
+
+namespace {
+
+constexpr Vector<4, float> kClearColor{0.01f, 0.01f, 0.01f, 0.0f};
+
+// Clears the three bloom images through the one layer node that can write
+// them, leaving its bloom output on "bloom".
+void clear_bloom_images() {
+    Node& bloom_writer = node("vahtimestari.render");
+    for (const char* target : {"bloom_secondary", "bloom_primary", "bloom"}) {
+        bloom_writer.output("out_bloom", image(target));
+        bloom_writer.clear(kClearColor);
+    }
+}
+
+// "SINGLE CAMERA (" or "TWO CAMERAS (" with the earlier and later camera.
+void log_camera_change(const char* heading, const PoseBlend& cameras) {
+    log_line(heading + std::to_string(cameras.earlier) + ", " + std::to_string(cameras.later));
+}
+
+void set_grading(const DemoScene& scene, float t) {
+    Node& final_pass = node("final");
+    final_pass.uniform("lift", scene.animations[1].position_at(t));
+    final_pass.uniform("gain", scene.animations[2].position_at(t));
+    final_pass.uniform("gamma", scene.animations[3].position_at(t));
+    final_pass.uniform("time", t);
+}
+
+void draw_layers(DemoScene& scene, float t, const Matrix4& camera, const std::string& target, const std::string& bloom) {
+    for (Layer& layer : scene.layers) layer.draw(t, camera, target, bloom);
+}
+
+void run_particles(DemoScene& scene, float t, const PoseBlend& cameras, const Matrix4& c0, const Matrix4& c1) {
+    Node& simulate = node("particles.simulate");
+    simulate.uniform("time", t);
+    simulate.run();
+
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Animation& emitter = scene.animations[5 + k];
+        scene.emitters[k] = Vector<4, float>(emitter.position_at(t), emitter.scale.value_at(t));
+    }
+    const std::int32_t count_1 = emit_count(scene.animations[5].rotation.value_at(t));
+    const std::int32_t count_2 = emit_count(scene.animations[7].rotation.value_at(t));
+    Node& emit = node("particles.emit");
+    emit.uniform("first_to_emit", scene.first_to_emit);
+    emit.uniform("emit_count_1", count_1);
+    emit.uniform("emit_count_2", count_2);
+    emit.uniform("time", t);
+    scene.first_to_emit = next_first_to_emit(scene.first_to_emit, count_1, count_2);
+    buffer("emitters").set_data(scene.emitters, 7);
+    emit.set_groups(static_cast<GLuint>((count_1 + count_2 + 255) / 256));
+    emit.run();
+
+    Node& draw = node("particles.draw");
+    const bool one_camera = scene.camera_mode == 1;
+    draw.output("out_color", image(one_camera ? "screen" : "secondary"));
+    draw.uniform("object_to_clip", one_camera ? (cameras.later == 0 ? c0 : c1) : c1);
+    draw.uniform("time", t);
+    draw.run();
+}
+
+}  // namespace
+
+void compose_frame(DemoScene& scene, float t) {
+    const Animation& shake_track = scene.animations[1];
+    Vector<2, float> shake;
+    shake.x = shake_track.rotation.value_at(t) * (-1.0f + 2.0f * uniform_unit(scene.rng));
+    shake.y = shake_track.scale.value_at(t) * (-1.0f + 2.0f * uniform_unit(scene.rng));
+    const Matrix4 c0 = shaken_camera(scene.animations[0], t, shake);
+    const Matrix4 c1 = shaken_camera(scene.animations[4], t, shake);
+
+    node("pilotti.render").clear_depth(1.0f);
+    clear_bloom_images();
+    set_grading(scene, t);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    const PoseBlend cameras = scene.animations[4].pose_at(t);
+    if (cameras.later == cameras.earlier) {
+        if (scene.camera_mode == 2) log_camera_change("SINGLE CAMERA (", cameras);
+        draw_layers(scene, t, cameras.later == 0 ? c0 : c1, "screen", "bloom");
+        scene.camera_mode = 1;
+    } else {
+        if (scene.camera_mode == 1) log_camera_change("TWO CAMERAS (", cameras);
+        node("clearer").clear(kClearColor);
+        draw_layers(scene, t, c0, "primary", "bloom_primary");
+        node("pilotti.render").clear_depth(1.0f);
+        draw_layers(scene, t, c1, "secondary", "bloom_secondary");
+        scene.camera_mode = 2;
+    }
+    glDisable(GL_BLEND);
+
+    run_particles(scene, t, cameras, c0, c1);
+
+    if (scene.camera_mode == 2) {
+        Node& fade = node("kori_fade");
+        fade.clear(kClearColor);
+        fade.uniform("scale", fade_scale(cameras));
+        fade.run();
+    }
+    glBindTexture(GL_TEXTURE_2D, image("bloom").texture);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+}

@@ -1,0 +1,168 @@
+// Layer construction, binding and drawing.
+#include "demo/layer.h"
+
+#include "assets/image.h"
+#include "assets/skeleton.h"
+#include "engine/engine.h"
+#include "engine/gl_loader.h"
+#include "engine/log.h"
+#include "graph/registry.h"
+
+namespace {
+
+constexpr LogSite kLayerLogSite{"layer", 0};
+
+// A picture a layer's shader gets besides its own image.
+struct ExtraPicture {
+    const char* layer;
+    const char* uniform;
+    const char* image;
+    const char* file;    // relative to nothing: used as written
+    const char* suffix;  // or: the layer's path prefix followed by this
+    int sampler;
+};
+
+constexpr ExtraPicture kExtraPictures[] = {
+    {"pilotti", "mask", "pilotti_maski", nullptr, "_maski.png", anisotropic},
+    {"pisara", "mask", "pisara_aika", "assets/gfx/randomtaustoi/sade002.tif", nullptr, nearest},
+    {"alus", "normdd", "alus_normaalit", "assets/gfx/alus/avaruusalus-normals.png", nullptr, anisotropic},
+    {"alus", "background", "maa.tif", "assets/gfx/taustat/maa.tif", nullptr, anisotropic},
+    {"alus", "z_depth", "alus_z", "assets/gfx/alus/alus_z.png", nullptr, anisotropic},
+    {"pylly", "normals", "pylly_normaalit", nullptr, "-normals.png", anisotropic},
+    {"pylly", "background", "maa.tif", "assets/gfx/taustat/maa.tif", nullptr, anisotropic},
+    {"pylly", "z_depth", "pylly_z", "assets/gfx/alus/pylly_z.png", nullptr, anisotropic},
+    {"maa", "avaruus", "avaruus", "assets/gfx/taustat/avaruus.tif", nullptr, anisotropic},
+    {"liukuhihna_jatkuva", "z_depth", "liukuhihna_jatkuva_z", "assets/gfx/alus/liukuhihna_jatkuva_z.png", nullptr,
+     anisotropic},
+    {"liukuhihna_päädyt", "z_depth", "liukuhihna_päädyt_z", "assets/gfx/alus/liukuhihna_päädyt_z.png", nullptr,
+     anisotropic},
+    {"kori", "akkuna1", "akkuna1", "assets/gfx/alus/ikkuna1.png", nullptr, anisotropic},
+    {"kori", "akkuna2", "akkuna2", "assets/gfx/alus/ikkuna2.png", nullptr, anisotropic},
+    {"kori", "akkuna3", "akkuna3", "assets/gfx/alus/ikkuna3.png", nullptr, anisotropic},
+    {"kasvisto", "kotilo", "kotilo", "assets/gfx/randomtaustoi/silkkikoteloraportti.tif", nullptr, anisotropic},
+    {"vahtimestari", "bloomio", "bloomio", "assets/gfx/popotit/vahtimestari_bloom.png", nullptr, anisotropic},
+};
+
+int image_sampler_of(const std::string& name) {
+    if (name == "alus") return anisotropic_mirrored;
+    if (name == "kupla1") return nearest;
+    return anisotropic;
+}
+
+std::string after_last_slash(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+Layer::Layer(Animation& animation_, std::string name_, std::string path_, const Engine& engine)
+    : path(std::move(path_)), name(std::move(name_)), animation(&animation_) {
+    render_name_ = name + ".render";
+    pose_name_ = name + ".pose";
+    bloom_output_ = name == "vahtimestari" || name == "logo";
+
+    const std::string mesh_file = path + ".luu";
+    load_mesh_file(mesh_file, image_path, vertices, indices, rest_joints, bones, weights, joint_ids, joint_offsets,
+                   inverse_bind);
+    if (rest_joints.empty()) {
+        log_error(kLayerLogSite, "layer '" + name + "' is left out: its mesh '" + mesh_file + "' has no joints.");
+        return;
+    }
+    load_pose_file(path + ".ele", pose_angles, pose_scales, pose_offsets);
+    scratch_ = make_pose_scratch(pose_angles);
+    posed_joints = rest_joints;
+
+    texture_name = after_last_slash(image_path);
+    log_line("loaded " + texture_name);
+    const Image& picture = load_image(texture_name, image_path, true);
+    joint_matrices.assign(rest_joints.size(), Matrix4::identity());
+    make_buffer(pose_name_, joint_matrices);
+    // A picture that did not load has no size; keep the layer square then.
+    image_aspect = picture.width > 0 ? static_cast<float>(picture.height) / static_cast<float>(picture.width) : 1.0f;
+
+    make_buffer(name + ".verts", vertices);
+    make_buffer(name + ".weights", weights);
+    make_buffer(name + ".joints", joint_ids);
+    make_buffer(name + ".indices", indices);
+    bind();
+    animation->set_pivot(image_aspect, rest_joints[0]);
+    bind_extras(engine);
+    usable_ = true;
+}
+
+void Layer::rebind(const Engine& engine) {
+    if (!usable_) return;
+    bind();
+    bind_extras(engine);
+}
+
+// Node, colour image, vertex and index buffers, outputs, pose block, culling.
+void Layer::bind() {
+    Node& render = make_node(render_name_, "assets/shaders/" + name + ".glsl");
+    const Image& depth = image("depth");
+    render.texture("image", image(texture_name), image_sampler_of(name));
+    render.input("position", buffer(name + ".verts"));
+    render.input("joint_weights", buffer(name + ".weights"));
+    render.input("joint_indices", buffer(name + ".joints"));
+    const Buffer& triangle_indices = buffer(name + ".indices");
+    render.index_buffer = triangle_indices.id;
+    render.count = triangle_indices.count;
+    render.output("out_color", image("screen"));
+    render.output("depth", depth);
+    render.storage("pose", buffer(pose_name_));
+    render.cull_face = name == "liukuhihna_päädyt" ? 0 : GL_BACK;
+}
+
+void Layer::bind_extras(const Engine& engine) {
+    Node& render = node(render_name_);
+    for (const ExtraPicture& extra : kExtraPictures) {
+        if (name != extra.layer) continue;
+        const std::string file = extra.file ? std::string(extra.file) : path + extra.suffix;
+        render.texture(extra.uniform, load_image(extra.image, file, true), extra.sampler);
+    }
+    if (name == "vahtimestari") {
+        render.output("out_bloom", make_image("bloom", engine.width, engine.height));
+        make_image("bloom_primary", engine.width, engine.height);
+        make_image("bloom_secondary", engine.width, engine.height);
+    } else if (name == "logo") {
+        render.output("out_bloom", make_image("bloom", engine.width, engine.height));
+    }
+}
+
+void Layer::draw(float t, const Matrix4& world_to_clip, const std::string& target, const std::string& bloom_target) {
+    if (!usable_) return;
+    Node& render = node(render_name_);
+    render.uniform("time", t);
+    object_to_world = animation->transform_at(t);
+    render.uniform("object_to_clip", world_to_clip * object_to_world);
+
+    blend_poses(animation->pose_at(t), pose_angles, pose_scales, pose_offsets, scratch_);
+    posed_joints = rest_joints;
+    compute_joint_matrices(joint_matrices, posed_joints, bones, joint_offsets, scratch_.angles, scratch_.scales,
+                           scratch_.offsets, inverse_bind, image_aspect);
+    upload_pose();
+
+    const bool redirected = target != "screen";
+    if (redirected) {
+        render.output("out_color", image(target));
+        if (bloom_output_) render.output("out_bloom", image(bloom_target));
+    }
+    render.run();
+    if (redirected) {
+        render.output("out_color", image("screen"));
+        if (bloom_output_) render.output("out_bloom", image("bloom"));
+    }
+}
+
+void Layer::upload_pose() {
+    Buffer& pose = buffer(pose_name_);
+    pose.count = static_cast<std::int32_t>(joint_matrices.size());
+    pose.components = 16;
+    pose.stride = 64;
+    pose.component_type = GL_FLOAT;
+    pose.integer = false;
+    pose.usage = 7;
+    glNamedBufferData(pose.id, static_cast<GLsizeiptr>(joint_matrices.size() * sizeof(Matrix4)), joint_matrices.data(),
+                      GL_DYNAMIC_DRAW);
+}

@@ -1,0 +1,69 @@
+// A Layer is one picture element of the demo: a flat, textured, skinned 2D
+// mesh drawn by its own node ("<name>.render" from
+// "assets/shaders/<name>.glsl"), moved by an Animation record it refers to
+// but does not own. Its GL resources live in the registry under names built
+// from the layer name, so copies of a layer share them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "demo/animation.h"
+#include "demo/pose_blend.h"
+#include "math/matrix.h"
+#include "math/vector.h"
+
+class Engine;
+
+class Layer {
+public:
+    // Reads "<path>.luu" and "<path>.ele", registers the layer's image,
+    // buffers and node and binds them (the image "depth" must exist). A mesh
+    // without joints (or that could not be read) is refused: one error names
+    // the layer and file, nothing is registered and usable() is false.
+    Layer(Animation& animation, std::string name, std::string path, const Engine& engine);
+
+    bool usable() const { return usable_; }
+
+    // Binds the node again to the current registry resources; reads no file.
+    void rebind(const Engine& engine);
+
+    // Draws the layer at beat t through world_to_clip into target (and, for
+    // the two layers with a bloom output, bloom_target), then points the
+    // outputs back at "screen" and "bloom".
+    void draw(float t, const Matrix4& world_to_clip, const std::string& target, const std::string& bloom_target);
+
+    std::vector<Vector<2, float>> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<Vector<2, float>> rest_joints;
+    std::vector<Vector<2, float>> posed_joints;
+    std::vector<std::uint32_t> bones;
+    std::vector<Vector<4, float>> weights;
+    std::vector<Vector<4, int>> joint_ids;
+    std::vector<Vector<2, float>> joint_offsets;
+    std::vector<Matrix4> inverse_bind;
+    std::vector<Matrix4> joint_matrices;
+    std::string image_path;
+    std::string path;
+    std::vector<std::vector<float>> pose_angles;
+    std::vector<std::vector<float>> pose_scales;
+    std::vector<std::vector<Vector<3, float>>> pose_offsets;
+    float image_aspect = 1.0f;
+    Matrix4 object_to_world;
+    std::string name;
+    std::string texture_name;
+    Animation* animation = nullptr;
+
+private:
+    void bind();
+    void bind_extras(const Engine& engine);
+    void upload_pose();
+
+    // Registry names, made once so a draw builds no strings.
+    std::string render_name_;
+    std::string pose_name_;
+    bool bloom_output_ = false;  // "vahtimestari" and "logo" also write "out_bloom"
+    PoseScratch scratch_;
+    bool usable_ = false;
+};

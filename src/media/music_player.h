@@ -1,0 +1,49 @@
+// The demo's music and its only clock. The track is decoded whole and played
+// by our own audio callback; the clock is the sample the listener hears now,
+// smooth between callbacks and never running backwards while playing. With no
+// usable audio device, or no playable file, a steady clock started by play()
+// stands in, so time still passes and the demo still ends.
+#pragma once
+
+#include <memory>
+#include <string>
+
+// Where the sound goes.
+enum class AudioOutput {
+    device,     // the system's audio device; SDL's dummy and disk drivers are refused
+    sdl_dummy,  // SDL's dummy driver, for exercising the callback path without a sound card
+    none,       // no sound at all: the steady clock
+};
+
+class MusicPlayer {
+public:
+    // Decodes the file (found through asset_path) and prints one line:
+    // "Song succesfully rendered!" or "mp3 rendering failed :(". Stopped at 0
+    // afterwards; a failed file gives duration 0 and a clock that still runs.
+    explicit MusicPlayer(const std::string& path, AudioOutput output = AudioOutput::device);
+    // Closes the audio device.
+    ~MusicPlayer();
+    MusicPlayer(const MusicPlayer&) = delete;
+    MusicPlayer& operator=(const MusicPlayer&) = delete;
+    MusicPlayer(MusicPlayer&&) = delete;
+    MusicPlayer& operator=(MusicPlayer&&) = delete;
+
+    // Starts playback from the current position; does nothing when already playing.
+    void play();
+    // Moves to seconds, clamped to [0, duration] (no upper bound when nothing
+    // was decoded); keeps playing or stopped as it was.
+    void seek(double seconds);
+    // Seconds of the track the listener hears now; exactly the seek target
+    // while stopped; past the end the clock goes on over silence.
+    double position() const;
+    // Length of the decoded track in seconds; 0 when the file failed.
+    double duration() const;
+    bool playing() const;
+    // True when an audio device plays the track (and drives the clock).
+    bool has_audio_device() const;
+
+    struct Playback;
+
+private:
+    std::unique_ptr<Playback> playback_;
+};

@@ -1,0 +1,153 @@
+// Capture file names, the "videos" directory and the encoder command lines.
+// Names are checked for existence, not readability: a file we cannot read
+// is still taken, and the encoder's overwrite option must never reach it.
+#include "engine/capture.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/asset_path.h"
+#include "engine/log.h"
+
+namespace {
+
+constexpr LogSite kCapture{"capture", 0};
+constexpr const char* kVideoDirectory = "videos";
+constexpr const char* kMusicFile = "assets/track.mp3";
+
+// Fragments start at each keyframe and every completed one is playable on
+// its own; packets are flushed as written. The moov box waits for the first
+// fragment so it can carry the edit list that starts B-frame video at time
+// 0 (without it the picture would lag the sound by two frames).
+const std::vector<std::string> kFragmentedOutput = {
+    "-movflags", "+frag_keyframe+empty_moov+delay_moov+default_base_moof", "-flush_packets", "1"};
+
+// 9999 becomes 0000; otherwise the rightmost digit that is not '9' goes up.
+void increment(char (&digits)[5]) {
+    for (int i = 3; i >= 0; --i) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return;
+        }
+        digits[i] = '0';
+    }
+}
+
+// Any directory entry counts, even a dangling link.
+bool name_taken(const std::string& name) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(name, error));
+}
+
+// The shortest decimal text that reads back as value ("60", "2.5").
+std::string decimal(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::string size_text(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+}  // namespace
+
+std::string next_capture_file_name() {
+    char counter[5] = "0000";
+    for (int tried = 0; tried < 10000; ++tried) {
+        increment(counter);
+        std::string name = std::string(kVideoDirectory) + "/" + counter + ".mp4";
+        if (!name_taken(name)) return name;
+    }
+    log_error(kCapture, "No free capture file name: videos/0000.mp4 to videos/9999.mp4 all exist.");
+    return {};
+}
+
+bool make_capture_directory() {
+    std::error_code error;
+    std::filesystem::create_directories(kVideoDirectory, error);
+    if (std::filesystem::is_directory(kVideoDirectory)) return true;
+    log_error(kCapture, std::string("Cannot make the directory '") + kVideoDirectory + "': " +
+                            (error ? error.message() : "a file of that name is in the way") + ".");
+    return false;
+}
+
+std::string encoder_program() {
+    std::error_code error;
+    return std::filesystem::exists("ffmpeg/ffmpeg", error) ? "ffmpeg/ffmpeg" : "ffmpeg";
+}
+
+std::vector<std::string> capture_encoder_arguments(int width, int height, const std::string& file_name) {
+    std::vector<std::string> arguments = {
+        encoder_program(), "-r", "60", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size_text(width, height),
+        "-i", "-", "-cpu-used", "10", "-preset", "fast", "-y", "-crf", "16", "-b:v", "2M", "-vf", "vflip",
+        "-r", "60", "-g", "60"};
+    append(arguments, kFragmentedOutput);
+    arguments.push_back(file_name);
+    return arguments;
+}
+
+std::unique_ptr<EncoderProcess> start_capture_encoder(int width, int height) {
+    if (!make_capture_directory()) return nullptr;
+    const std::string name = next_capture_file_name();
+    if (name.empty()) return nullptr;
+    auto encoder = std::make_unique<EncoderProcess>(capture_encoder_arguments(width, height, name), name + ".log");
+    if (!encoder->running()) return nullptr;
+    log_line("ORVANE: Capturing to '" + name + "'.");
+    return encoder;
+}
+
+long render_frame_count(double from_beat, double to_beat, double fps) {
+    if (!(to_beat > from_beat) || !(fps > 0)) return 0;
+    // Frames that land on to_beat exactly (up to rounding) belong to the next range.
+    return static_cast<long>(std::ceil((to_beat - from_beat) / kBeatsPerSecond * fps - 1e-9));
+}
+
+double render_frame_beat(double from_beat, double fps, long frame) {
+    return from_beat + static_cast<double>(frame) / fps * kBeatsPerSecond;
+}
+
+RenderEncoding render_encoding(std::string file, int width, int height, double fps, double from_beat,
+                               double to_beat) {
+    RenderEncoding encoding;
+    encoding.file = std::move(file);
+    encoding.width = width;
+    encoding.height = height;
+    encoding.fps = fps;
+    encoding.from_beat = from_beat;
+    encoding.frame_count = render_frame_count(from_beat, to_beat, fps);
+    encoding.audio_file = asset_path(kMusicFile);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(encoding.audio_file, error)) {
+        log_warning(kCapture, std::string("No music file '") + kMusicFile + "': the render has no sound.");
+        encoding.audio_file.clear();
+    }
+    return encoding;
+}
+
+std::vector<std::string> render_encoder_arguments(const RenderEncoding& encoding) {
+    const std::string fps = decimal(encoding.fps);
+    const bool sound = !encoding.audio_file.empty();
+    std::vector<std::string> arguments = {encoder_program(), "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
+                                          size_text(encoding.width, encoding.height), "-r", fps, "-i", "-"};
+    if (sound) {
+        const double start_seconds = std::max(0.0, encoding.from_beat / kBeatsPerSecond);
+        append(arguments, {"-ss", decimal(start_seconds), "-i", encoding.audio_file, "-map", "0:v:0", "-map", "1:a:0"});
+    }
+    append(arguments, {"-c:v", "libx264", "-preset", "fast", "-crf", "16", "-b:v", "2M"});
+    // 4:2:0 plays everywhere but needs even sizes; otherwise the encoder picks.
+    if (encoding.width % 2 == 0 && encoding.height % 2 == 0) append(arguments, {"-pix_fmt", "yuv420p"});
+    const long keyframe_interval = std::max(1L, std::lround(encoding.fps));
+    append(arguments, {"-vf", "vflip", "-r", fps, "-g", std::to_string(keyframe_interval)});
+    if (sound) append(arguments, {"-c:a", "aac", "-b:a", "192k"});
+    const double seconds = encoding.fps > 0 ? static_cast<double>(encoding.frame_count) / encoding.fps : 0.0;
+    append(arguments, {"-t", decimal(seconds), "-y"});
+    append(arguments, kFragmentedOutput);
+    arguments.push_back(encoding.file);
+    return arguments;
+}

@@ -1,0 +1,497 @@
+// Recording through a real ffmpeg: file names, the encoder process, what a
+// killed or failing encoder leaves, signals, and the offline render's mux.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "engine/capture.h"
+#include "engine/encoder_process.h"
+#include "engine/log.h"
+#include "engine/termination.h"
+#include "support/files.h"
+#include "support/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder named after the running test, made the working directory
+// while it lives.
+class ScratchFolder {
+public:
+    ScratchFolder() : previous_(fs::current_path()) {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const fs::path folder = previous_ / (std::string(test->test_suite_name()) + "." + test->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::current_path(folder);
+    }
+    ~ScratchFolder() { fs::current_path(previous_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+// Replaces PATH while it lives.
+class PathOverride {
+public:
+    explicit PathOverride(const std::string& path) : previous_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~PathOverride() { setenv("PATH", previous_.c_str(), 1); }
+    PathOverride(const PathOverride&) = delete;
+    PathOverride& operator=(const PathOverride&) = delete;
+
+private:
+    std::string previous_;
+};
+
+using Frame = std::vector<std::uint8_t>;
+
+// Frame i of n: red grows to the right, green along the rows in memory,
+// blue with the frame number. Rows are bottom first, as GL reads them.
+Frame pattern_frame(int i, int n, int width, int height) {
+    Frame frame(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* pixel = &frame[(static_cast<std::size_t>(y) * width + x) * 4];
+            pixel[0] = static_cast<std::uint8_t>(x * 255 / (width - 1));
+            pixel[1] = static_cast<std::uint8_t>(y * 255 / (height - 1));
+            pixel[2] = static_cast<std::uint8_t>(40 + i * 170 / std::max(1, n - 1));
+            pixel[3] = 255;
+        }
+    }
+    return frame;
+}
+
+// The frame with its rows in the opposite order.
+Frame flipped(const Frame& frame, int width, int height) {
+    Frame result(frame.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&frame[static_cast<std::size_t>(y) * row], row, &result[(height - 1 - y) * row]);
+    return result;
+}
+
+// Mean absolute difference of the colour channels.
+double mean_difference(const Frame& a, const Frame& b) {
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (i % 4 == 3) continue;
+        sum += std::abs(int(a[i]) - int(b[i]));
+        ++count;
+    }
+    return count ? sum / double(count) : 1e9;
+}
+
+// key=value lines of one ffprobe query.
+std::map<std::string, std::string> probe(const std::string& file, const std::string& query) {
+    const auto run = run_command("ffprobe -v error " + query + " -of default=noprint_wrappers=1 '" + file + "'");
+    std::map<std::string, std::string> values;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    values["exit_code"] = std::to_string(run.exit_code);
+    return values;
+}
+
+std::map<std::string, std::string> probe_video(const std::string& file) {
+    return probe(file, "-count_frames -select_streams v:0 -show_entries "
+                       "stream=codec_name,width,height,r_frame_rate,nb_read_frames");
+}
+
+// Every frame of the video, decoded to RGBA.
+std::vector<Frame> decode_frames(const std::string& file, int width, int height) {
+    const auto run = run_command("ffmpeg -v error -i '" + file + "' -fps_mode passthrough -f rawvideo -pix_fmt rgba -y decoded.rgba");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    const std::string bytes = read_file("decoded.rgba");
+    const std::size_t size = static_cast<std::size_t>(width) * height * 4;
+    std::vector<Frame> frames;
+    for (std::size_t at = 0; at + size <= bytes.size(); at += size)
+        frames.emplace_back(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + size));
+    return frames;
+}
+
+void touch(const std::string& path) { std::ofstream(path, std::ios::binary) << ""; }
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+std::string installed_ffmpeg() {
+    const auto run = run_command("command -v ffmpeg");
+    return run.output.substr(0, run.output.find('\n'));
+}
+
+}  // namespace
+
+TEST(CaptureFileName, TakesTheFirstFreeNumberFromOne) {
+    ScratchFolder scratch;
+    EXPECT_EQ(next_capture_file_name(), "videos/0001.mp4");  // no directory yet
+    fs::create_directory("videos");
+    touch("videos/0001.mp4");
+    touch("videos/0002.mp4");
+    EXPECT_EQ(next_capture_file_name(), "videos/0003.mp4");
+    fs::remove("videos/0001.mp4");
+    EXPECT_EQ(next_capture_file_name(), "videos/0001.mp4");
+    fs::create_symlink("nowhere.mp4", "videos/0001.mp4");  // a dangling link is still taken
+    EXPECT_EQ(next_capture_file_name(), "videos/0003.mp4");
+    touch("videos/0009.mp4");
+    touch("videos/0010.mp4");
+    touch("videos/0003.mp4");
+    for (int i = 4; i <= 8; ++i) touch("videos/000" + std::to_string(i) + ".mp4");
+    EXPECT_EQ(next_capture_file_name(), "videos/0011.mp4");  // the carry into the tens digit
+}
+
+TEST(CaptureFileName, WrapsToZeroThenStopsWhenEveryNameIsTaken) {
+    ScratchFolder scratch;
+    fs::create_directory("videos");
+    char name[32];
+    for (int i = 1; i <= 9999; ++i) {
+        std::snprintf(name, sizeof name, "videos/%04d.mp4", i);
+        touch(name);
+    }
+    EXPECT_EQ(next_capture_file_name(), "videos/0000.mp4");
+    touch("videos/0000.mp4");
+    LogCapture log;
+    EXPECT_EQ(next_capture_file_name(), "");
+    EXPECT_EQ(log.text(), "ORVANE (capture) ERROR: No free capture file name: videos/0000.mp4 to videos/9999.mp4 "
+                          "all exist.\n");
+    EXPECT_EQ(start_capture_encoder(32, 24), nullptr);
+}
+
+TEST(CaptureDirectory, IsMadeWhenMissingAndAFileInTheWayIsReported) {
+    ScratchFolder scratch;
+    EXPECT_TRUE(make_capture_directory());
+    EXPECT_TRUE(fs::is_directory("videos"));
+    EXPECT_TRUE(make_capture_directory());  // already there
+    fs::remove("videos");
+    touch("videos");
+    LogCapture log;
+    EXPECT_FALSE(make_capture_directory());
+    EXPECT_EQ(count_of(log.text(), "ORVANE (capture) ERROR: Cannot make the directory 'videos': "), 1u) << log.text();
+    EXPECT_EQ(start_capture_encoder(32, 24), nullptr);
+}
+
+TEST(CaptureEncoder, WritesEveryFrameFlippedAtSixtyFramesPerSecond) {
+    ScratchFolder scratch;
+    constexpr int kWidth = 32, kHeight = 24, kFrames = 130;
+    int inheritable[2];
+    ASSERT_EQ(pipe(inheritable), 0);  // a descriptor some library forgot to mark close-on-exec
+    LogCapture log;
+    auto encoder = start_capture_encoder(kWidth, kHeight);  // also makes the missing "videos"
+    ASSERT_NE(encoder, nullptr) << log.text();
+    EXPECT_EQ(log.text(), "ORVANE: Capturing to 'videos/0001.mp4'.\n");
+    EXPECT_EQ(getpgid(encoder->pid()), encoder->pid());  // a process group of its own
+    close(inheritable[1]);
+    fcntl(inheritable[0], F_SETFL, O_NONBLOCK);
+    char byte = 0;
+    EXPECT_EQ(read(inheritable[0], &byte, 1), 0) << "the encoder holds our descriptors";
+    close(inheritable[0]);
+    std::vector<Frame> written;
+    for (int i = 0; i < kFrames; ++i) {
+        written.push_back(pattern_frame(i, kFrames, kWidth, kHeight));
+        ASSERT_TRUE(encoder->write(written.back().data(), written.back().size()));
+    }
+    EXPECT_EQ(encoder->close(), 0) << read_file("videos/0001.mp4.log");
+    EXPECT_FALSE(encoder->running());
+    EXPECT_NE(read_file("videos/0001.mp4.log").find("libx264"), std::string::npos);  // its messages went there
+    EXPECT_EQ(next_capture_file_name(), "videos/0002.mp4");
+
+    const auto video = probe_video("videos/0001.mp4");
+    EXPECT_EQ(video.at("exit_code"), "0");
+    EXPECT_EQ(video.at("codec_name"), "h264");
+    EXPECT_EQ(video.at("width"), "32");
+    EXPECT_EQ(video.at("height"), "24");
+    EXPECT_EQ(video.at("r_frame_rate"), "60/1");
+    EXPECT_EQ(video.at("nb_read_frames"), std::to_string(kFrames));
+
+    const auto frames = decode_frames("videos/0001.mp4", kWidth, kHeight);
+    ASSERT_EQ(frames.size(), std::size_t(kFrames));
+    for (int i : {0, kFrames - 1}) {
+        const Frame expected = flipped(written[i], kWidth, kHeight);
+        EXPECT_LT(mean_difference(frames[i], expected), 4.0) << "frame " << i;
+        EXPECT_GT(mean_difference(frames[i], written[i]), 30.0) << "frame " << i << " is not flipped";
+    }
+    EXPECT_GT(mean_difference(frames.front(), frames.back()), 30.0);  // frames kept their order
+
+    // A keyframe each second starts a fragment: that is what survives a kill.
+    const auto keys = run_command("ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 "
+                                  "videos/0001.mp4");
+    std::vector<std::string> key_flags;
+    std::istringstream lines(keys.output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) key_flags.push_back(line.substr(0, 1));  // "1," when side data follows
+    ASSERT_EQ(key_flags.size(), std::size_t(kFrames));
+    EXPECT_EQ(key_flags[0], "1");
+    EXPECT_EQ(key_flags[60], "1");
+    EXPECT_EQ(key_flags[120], "1");
+    EXPECT_GE(count_of(read_file("videos/0001.mp4"), "moof"), 3u);
+}
+
+TEST(CaptureEncoder, MissingEncoderSaysSoOnceAndStaysOff) {
+    ScratchFolder scratch;
+    const std::string ffmpeg = installed_ffmpeg();
+    ASSERT_FALSE(ffmpeg.empty());
+    fs::create_directory("empty");
+    {
+        PathOverride path(fs::absolute("empty").string());
+        LogCapture log;
+        EXPECT_EQ(start_capture_encoder(32, 24), nullptr);
+        EXPECT_EQ(log.text(), "ORVANE (capture) ERROR: Cannot start the encoder 'ffmpeg': No such file or directory. "
+                              "Install ffmpeg or place it at 'ffmpeg/ffmpeg'.\n");
+        EXPECT_FALSE(fs::exists("videos/0001.mp4.log"));
+        EXPECT_EQ(next_capture_file_name(), "videos/0001.mp4");
+
+        log.clear();
+        EncoderProcess encoder(capture_encoder_arguments(32, 24, "videos/0001.mp4"), "videos/0001.mp4.log");
+        EXPECT_FALSE(encoder.running());
+        const Frame frame = pattern_frame(0, 1, 32, 24);
+        EXPECT_FALSE(encoder.write(frame.data(), frame.size()));
+        EXPECT_EQ(encoder.close(), -1);
+        EXPECT_EQ(count_of(log.text(), "\n"), 1u) << log.text();
+
+        // The encoder beside the program is found without PATH.
+        fs::create_directory("ffmpeg");
+        fs::create_symlink(ffmpeg, "ffmpeg/ffmpeg");
+        EXPECT_EQ(encoder_program(), "ffmpeg/ffmpeg");
+        log.clear();
+        auto found = start_capture_encoder(32, 24);
+        ASSERT_NE(found, nullptr) << log.text();
+        EXPECT_EQ(capture_encoder_arguments(32, 24, "x.mp4").front(), "ffmpeg/ffmpeg");
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(found->write(frame.data(), frame.size()));
+        EXPECT_EQ(found->close(), 0);
+    }
+    EXPECT_EQ(probe_video("videos/0001.mp4").at("nb_read_frames"), "3");
+}
+
+TEST(CaptureEncoder, EarlyExitBreaksThePipeWithoutKillingUs) {
+    ScratchFolder scratch;
+    std::signal(SIGPIPE, SIG_DFL);  // the encoder must ignore it for us
+    LogCapture log;
+    EncoderProcess encoder({"ffmpeg", "-f", "no_such_format", "-i", "-", "out.mp4"}, "out.mp4.log");
+    ASSERT_TRUE(encoder.running());
+    const Frame frame(256 * 256 * 4, 128);  // more than the pipe holds
+    int failed_at = -1;
+    for (int i = 0; i < 200 && failed_at < 0; ++i)
+        if (!encoder.write(frame.data(), frame.size())) failed_at = i;
+    ASSERT_GE(failed_at, 0);
+    EXPECT_FALSE(encoder.running());
+    EXPECT_FALSE(encoder.write(frame.data(), frame.size()));
+    EXPECT_EQ(count_of(log.text(), "ORVANE (capture) ERROR: The encoder stopped reading frames for 'out.mp4' "
+                                   "(Broken pipe); its messages are in 'out.mp4.log'.\n"),
+              1u)
+        << log.text();
+    const int code = encoder.close();
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(encoder.close(), code);
+    EXPECT_EQ(count_of(log.text(), "ORVANE (capture) ERROR: The encoder of 'out.mp4' exited with code "), 1u);
+    EXPECT_EQ(count_of(log.text(), "\n"), 2u) << log.text();
+    EXPECT_NE(read_file("out.mp4.log").find("no_such_format"), std::string::npos);
+}
+
+TEST(CaptureEncoder, SignalsDuringABlockedWriteLoseNoBytes) {
+    ScratchFolder scratch;
+    // A handler without SA_RESTART (SDL's own are installed that way) makes
+    // a blocked write return early: interrupted or with part of the frame.
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    sigaction(SIGALRM, &action, &previous);
+    itimerval every_millisecond{{0, 1000}, {0, 1000}};
+    setitimer(ITIMER_REAL, &every_millisecond, nullptr);
+
+    constexpr int kWidth = 256, kHeight = 192, kFrames = 60;
+    LogCapture log;
+    EncoderProcess encoder(capture_encoder_arguments(kWidth, kHeight, "interrupted.mp4"), "interrupted.mp4.log");
+    bool written = encoder.running();
+    for (int i = 0; i < kFrames && written; ++i) {
+        const Frame frame = pattern_frame(i, kFrames, kWidth, kHeight);
+        written = encoder.write(frame.data(), frame.size());
+    }
+    const int code = encoder.close();
+    itimerval stop{};
+    setitimer(ITIMER_REAL, &stop, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+
+    EXPECT_TRUE(written) << log.text();
+    EXPECT_EQ(code, 0) << log.text();
+    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(probe_video("interrupted.mp4").at("nb_read_frames"), std::to_string(kFrames));
+}
+
+TEST(CaptureEncoder, KilledEncoderLeavesAPlayableFile) {
+    ScratchFolder scratch;
+    constexpr int kWidth = 64, kHeight = 48;
+    EncoderProcess encoder(capture_encoder_arguments(kWidth, kHeight, "killed.mp4"), "killed.mp4.log");
+    ASSERT_TRUE(encoder.running());
+    for (int i = 0; i < 200; ++i) {
+        const Frame frame = pattern_frame(i, 200, kWidth, kHeight);
+        ASSERT_TRUE(encoder.write(frame.data(), frame.size()));
+    }
+    // Wait until two fragments are on disk, with the pipe still open.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (count_of(read_file("killed.mp4"), "moof") < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(kill(encoder.pid(), SIGKILL), 0);
+    LogCapture log;
+    EXPECT_EQ(encoder.close(), 128 + SIGKILL);
+    EXPECT_TRUE(log.has_line("ORVANE (capture) ERROR: The encoder of 'killed.mp4' was ended by signal 9; its messages "
+                             "are in 'killed.mp4.log'."))
+        << log.text();
+
+    const auto video = probe_video("killed.mp4");
+    EXPECT_EQ(video.at("exit_code"), "0");
+    EXPECT_EQ(video.at("width"), "64");
+    EXPECT_GE(std::stoi(video.at("nb_read_frames")), 60);
+}
+
+TEST(CaptureEncoder, CtrlCInTheTerminalLeavesTheEncoderRunning) {
+    ScratchFolder scratch;
+    // The child stands for the demo as the terminal's foreground group:
+    // Ctrl-C signals the whole group.
+    EXPECT_EXIT(
+        {
+            setpgid(0, 0);
+            install_termination_handlers();
+            EncoderProcess encoder(capture_encoder_arguments(32, 24, "ctrl_c.mp4"), "ctrl_c.mp4.log");
+            bool written = encoder.running();
+            for (int i = 0; i < 40 && written; ++i) {
+                if (i == 20) {
+                    kill(0, SIGINT);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                }
+                const Frame frame = pattern_frame(i, 40, 32, 24);
+                written = encoder.write(frame.data(), frame.size());
+            }
+            const int code = encoder.close();
+            std::_Exit(written && code == 0 && termination_requested() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(probe_video("ctrl_c.mp4").at("nb_read_frames"), "40");
+}
+
+TEST(Termination, SignalsSetTheFlagWhicheverSideOfSdlInitTheyAreInstalled) {
+    EXPECT_EXIT(
+        {
+            install_termination_handlers();
+            SDL_Init(SDL_INIT_EVENTS);  // keeps handlers that are not the default
+            raise(SIGTERM);
+            const bool requested = termination_requested();
+            SDL_PumpEvents();
+            const bool sdl_quit = SDL_HasEvent(SDL_QUIT);
+            SDL_Quit();
+            std::_Exit(requested && !sdl_quit ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            SDL_Init(SDL_INIT_EVENTS);
+            install_termination_handlers();
+            SDL_Quit();  // removes only SDL's own handlers
+            raise(SIGINT);
+            std::_Exit(termination_requested() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            install_termination_handlers();
+            raise(SIGINT);
+            if (!termination_requested()) std::_Exit(1);
+            raise(SIGINT);  // the second one ends a run that is stuck
+            std::_Exit(2);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+}
+
+TEST(Render, FrameCountCoversTheRangeOnce) {
+    EXPECT_EQ(render_frame_count(0, 8, 60), 297);  // 4.948 s
+    EXPECT_LT(render_frame_beat(0, 60, 296), 8.0);
+    EXPECT_GE(render_frame_beat(0, 60, 297), 8.0);
+    const double from = 3.0, to = from + 1.0 * kBeatsPerSecond;  // one second, give or take a rounding
+    EXPECT_EQ(render_frame_count(from, to, 60), 60);
+    EXPECT_EQ(render_frame_count(8, 8, 60), 0);
+    EXPECT_EQ(render_frame_count(8, 4, 60), 0);
+    EXPECT_EQ(render_frame_count(0, 308, 60), 11431);
+}
+
+TEST(Render, MuxesTheMusicFromTheSameStart) {
+    ScratchFolder scratch;
+    // Silence until 2.5 s, then a loud tone: a render from 2 s must be
+    // silent for half a second, then sound.
+    fs::create_directory("assets");
+    const auto made = run_command("ffmpeg -v error -f lavfi -i 'aevalsrc=if(gte(t\\,2.5)\\,0.5*sin(2*PI*440*t)\\,0)"
+                                  ":s=44100:d=6' -c:a libmp3lame -y assets/track.mp3");
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+
+    constexpr int kWidth = 32, kHeight = 24;
+    const double from = 2.0 * kBeatsPerSecond;
+    const RenderEncoding encoding = render_encoding("render.mp4", kWidth, kHeight, 30, from, from + 1.5 * kBeatsPerSecond);
+    ASSERT_EQ(encoding.frame_count, 45);
+    ASSERT_FALSE(encoding.audio_file.empty());
+    EncoderProcess encoder(render_encoder_arguments(encoding), "render.mp4.log");
+    for (int i = 0; i < encoding.frame_count; ++i) {
+        const Frame frame = pattern_frame(i, int(encoding.frame_count), kWidth, kHeight);
+        ASSERT_TRUE(encoder.write(frame.data(), frame.size()));
+    }
+    ASSERT_EQ(encoder.close(), 0) << read_file("render.mp4.log");
+
+    const auto streams = run_command("ffprobe -v error -show_entries stream=codec_type,codec_name -of csv=p=0 render.mp4");
+    EXPECT_EQ(streams.output, "h264,video\naac,audio\n");
+    const auto video = probe_video("render.mp4");
+    EXPECT_EQ(video.at("nb_read_frames"), "45");
+    EXPECT_EQ(video.at("r_frame_rate"), "30/1");
+    const double duration = std::stod(probe("render.mp4", "-show_entries format=duration").at("duration"));
+    EXPECT_NEAR(duration, 1.5, 0.05);
+    const auto video_timing = probe("render.mp4", "-select_streams v:0 -show_entries stream=start_time,duration");
+    EXPECT_EQ(video_timing.at("start_time"), "0.000000");  // not delayed behind the sound by B-frames
+    EXPECT_NEAR(std::stod(video_timing.at("duration")), 1.5, 0.001);
+    const auto audio_timing = probe("render.mp4", "-select_streams a:0 -show_entries stream=start_time,duration");
+    EXPECT_NEAR(std::stod(audio_timing.at("start_time")), 0.0, 0.03);  // at most one frame of encoder priming
+    EXPECT_NEAR(std::stod(audio_timing.at("duration")), 1.5, 0.05);
+
+    const auto frames = decode_frames("render.mp4", kWidth, kHeight);
+    ASSERT_EQ(frames.size(), 45u);
+    EXPECT_LT(mean_difference(frames.front(), flipped(pattern_frame(0, 45, kWidth, kHeight), kWidth, kHeight)), 6.0);
+
+    // The tone starts half a second in, as it does 2.5 s into the track.
+    ASSERT_EQ(run_command("ffmpeg -v error -i render.mp4 -vn -f s16le -ac 1 -ar 44100 -y sound.raw").exit_code, 0);
+    const std::string sound = read_file("sound.raw");
+    ASSERT_GE(sound.size(), std::size_t(44100 * 2 * 13 / 10));
+    const auto loudness = [&sound](double from_seconds, double to_seconds) {
+        double sum = 0;
+        int samples = 0;
+        for (auto at = std::size_t(from_seconds * 44100) * 2; at < std::size_t(to_seconds * 44100) * 2; at += 2) {
+            const auto value = static_cast<std::int16_t>(std::uint8_t(sound[at]) | (std::uint8_t(sound[at + 1]) << 8));
+            sum += double(value) * value;
+            ++samples;
+        }
+        return std::sqrt(sum / samples) / 32768.0;
+    };
+    EXPECT_LT(loudness(0.05, 0.48), 0.01);
+    EXPECT_GT(loudness(0.52, 1.2), 0.2);
+}

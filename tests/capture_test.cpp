@@ -432,7 +432,7 @@ TEST(Render, FrameCountCoversTheRangeOnce) {
     EXPECT_EQ(render_frame_count(0, 8, 60), 297);  // 4.948 s
     EXPECT_LT(render_frame_beat(0, 60, 296), 8.0);
     EXPECT_GE(render_frame_beat(0, 60, 297), 8.0);
-    const double from = 3.0, to = from + 1.0 * kBeatsPerSecond;  // one second, give or take a rounding
+    const double from = 3.0, to = from + 1.0 * kTrackBeatsPerSecond;  // one second, give or take a rounding
     EXPECT_EQ(render_frame_count(from, to, 60), 60);
     EXPECT_EQ(render_frame_count(8, 8, 60), 0);
     EXPECT_EQ(render_frame_count(8, 4, 60), 0);
@@ -449,8 +449,8 @@ TEST(Render, MuxesTheMusicFromTheSameStart) {
     ASSERT_EQ(made.exit_code, 0) << made.output;
 
     constexpr int kWidth = 32, kHeight = 24;
-    const double from = 2.0 * kBeatsPerSecond;
-    const RenderEncoding encoding = render_encoding("render.mp4", kWidth, kHeight, 30, from, from + 1.5 * kBeatsPerSecond);
+    const double from = 2.0 * kTrackBeatsPerSecond;
+    const RenderEncoding encoding = render_encoding("render.mp4", kWidth, kHeight, 30, from, from + 1.5 * kTrackBeatsPerSecond);
     ASSERT_EQ(encoding.frame_count, 45);
     ASSERT_FALSE(encoding.audio_file.empty());
     EncoderProcess encoder(render_encoder_arguments(encoding), "render.mp4.log");

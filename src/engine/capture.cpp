@@ -105,11 +105,11 @@ std::unique_ptr<EncoderProcess> start_capture_encoder(int width, int height) {
 long render_frame_count(double from_beat, double to_beat, double fps) {
     if (!(to_beat > from_beat) || !(fps > 0)) return 0;
     // Frames that land on to_beat exactly (up to rounding) belong to the next range.
-    return static_cast<long>(std::ceil((to_beat - from_beat) / kBeatsPerSecond * fps - 1e-9));
+    return static_cast<long>(std::ceil((to_beat - from_beat) / kTrackBeatsPerSecond * fps - 1e-9));
 }
 
 double render_frame_beat(double from_beat, double fps, long frame) {
-    return from_beat + static_cast<double>(frame) / fps * kBeatsPerSecond;
+    return from_beat + static_cast<double>(frame) / fps * kTrackBeatsPerSecond;
 }
 
 RenderEncoding render_encoding(std::string file, int width, int height, double fps, double from_beat,
@@ -136,7 +136,7 @@ std::vector<std::string> render_encoder_arguments(const RenderEncoding& encoding
     std::vector<std::string> arguments = {encoder_program(), "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
                                           size_text(encoding.width, encoding.height), "-r", fps, "-i", "-"};
     if (sound) {
-        const double start_seconds = std::max(0.0, encoding.from_beat / kBeatsPerSecond);
+        const double start_seconds = std::max(0.0, encoding.from_beat / kTrackBeatsPerSecond);
         append(arguments, {"-ss", decimal(start_seconds), "-i", encoding.audio_file, "-map", "0:v:0", "-map", "1:a:0"});
     }
     append(arguments, {"-c:v", "libx264", "-preset", "fast", "-crf", "16", "-b:v", "2M"});

@@ -33,8 +33,8 @@ std::vector<std::string> capture_encoder_arguments(int width, int height, const 
 // (each logged once).
 std::unique_ptr<EncoderProcess> start_capture_encoder(int width, int height);
 
-// Demo beats per second of music.
-inline constexpr double kBeatsPerSecond = 97.0 / 60.0;
+// Beats per second of the 97 BPM track, exactly, for offline rendering.
+inline constexpr double kTrackBeatsPerSecond = 97.0 / 60.0;
 
 struct RenderEncoding {
     std::string file;        // the MP4 to write (overwritten)

@@ -170,6 +170,7 @@ Engine::~Engine() { shut_down(); }
 
 void Engine::shut_down() {
     if (gl_loaded_) {
+        stop_capture();
         glDeleteBuffers(1, &pack_buffer);
         pack_buffer = 0;
     }

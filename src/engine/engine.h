@@ -8,9 +8,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/encoder_process.h"
 #include "engine/gl_loader.h"
 
 enum class DisplayMode : std::int32_t { fullscreen = 0, windowed = 1, hidden = 2 };
@@ -41,8 +43,24 @@ public:
     void toggle_fullscreen();
 
     // Shows "screen", swaps, clears "screen", pumps events into the input
-    // state and runs the engine keys. False once a quit was asked for.
+    // state and runs the engine keys (F5 reloads every shader, keypad 0
+    // toggles fullscreen, Enter starts or stops a capture). While recording,
+    // the picture shown is read back and handed to the encoder one present
+    // later. False once a quit was asked for (Escape, the close button,
+    // SIGINT or SIGTERM).
     bool present();
+
+    // Starts recording to the next free "videos/NNNN.mp4"; does nothing while
+    // recording or when the encoder cannot start (logged).
+    void start_capture();
+    // Records into an encoder of the caller's (an offline render); ignored
+    // while recording or when the encoder is not running.
+    void start_capture(std::unique_ptr<EncoderProcess> recording);
+    // Hands over the last frame read back, closes the pipe and waits for the
+    // encoder, so the file is complete. Returns the encoder's exit code (0
+    // when nothing was recording).
+    int stop_capture();
+    bool capturing() const { return encoder != nullptr; }
 
     // Input state, valid between presents.
     MouseButton left, right, middle;
@@ -52,6 +70,7 @@ public:
     std::vector<std::uint8_t> pixels;  // one captured frame, RGBA, bottom row first
     GLuint pack_buffer = 0;
     int mouse_x = 0, mouse_y = 0;
+    std::unique_ptr<EncoderProcess> encoder;  // null when not capturing
 
     SDL_Window* window = nullptr;
     SDL_GLContext gl_context = nullptr;
@@ -68,10 +87,13 @@ private:
     // Reads events into the input state; false when a quit arrived.
     bool pump_events();
     void run_key_actions();
+    void read_back_frame();
+    void deliver_frame();
     void shut_down();
 
     bool sdl_video_ = false;
     bool gl_loaded_ = false;
     bool ready_ = false;
     bool bindless_ = false;
+    bool frame_pending_ = false;  // the pack buffer holds a frame not yet delivered
 };

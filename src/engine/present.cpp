@@ -1,6 +1,8 @@
 // Engine::present: show the frame, swap, pump events, run the engine keys.
 #include "engine/engine.h"
+#include "engine/capture.h"
 #include "engine/input.h"
+#include "engine/termination.h"
 #include "engine/screen_pass.h"
 #include "graph/node.h"
 
@@ -8,6 +10,7 @@ namespace {
 
 constexpr int kKeyF5 = 0x74;
 constexpr int kKeyNumpad0 = 0x60;
+constexpr int kKeyEnter = 0x0D;
 
 MouseButton* button_of(Engine& engine, Uint8 button) {
     switch (button) {
@@ -22,14 +25,17 @@ MouseButton* button_of(Engine& engine, Uint8 button) {
 
 bool Engine::present() {
     if (!ready_) return false;
+    if (capturing()) deliver_frame();
     show_screen();
+    // The picture the window shows, taken before the swap hands it over.
+    if (capturing()) read_back_frame();
     SDL_GL_SwapWindow(window);
     clear_screen();
 
     for (bool& pressed : key_pressed) pressed = false;
     left.pressed = right.pressed = middle.pressed = false;
     wheel = 0;
-    if (!pump_events()) return false;
+    if (!pump_events() || termination_requested()) return false;
     run_key_actions();
     return true;
 }
@@ -88,4 +94,54 @@ bool Engine::pump_events() {
 void Engine::run_key_actions() {
     if (key_pressed[kKeyF5]) reload_shaders();
     if (key_pressed[kKeyNumpad0]) toggle_fullscreen();
+    if (key_pressed[kKeyEnter]) {
+        if (capturing())
+            stop_capture();
+        else
+            start_capture();
+    }
+}
+
+void Engine::start_capture() {
+    if (capturing()) return;
+    start_capture(start_capture_encoder(width, height));
+}
+
+void Engine::start_capture(std::unique_ptr<EncoderProcess> recording) {
+    if (capturing() || !recording || !recording->running()) return;
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, pack_buffer);
+    glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(pixels.size()), nullptr, GL_STREAM_READ);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    encoder = std::move(recording);
+    frame_pending_ = false;
+}
+
+int Engine::stop_capture() {
+    if (!capturing()) return 0;
+    deliver_frame();
+    const int status = encoder->close();
+    encoder.reset();
+    return status;
+}
+
+// Starts an asynchronous copy of the window's picture into the pack buffer.
+void Engine::read_back_frame() {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, pack_buffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    frame_pending_ = true;
+}
+
+// Hands the frame read back last time to the encoder; an encoder that
+// stopped reading ends the recording.
+void Engine::deliver_frame() {
+    if (!frame_pending_) return;
+    frame_pending_ = false;
+    glGetNamedBufferSubData(pack_buffer, 0, static_cast<GLsizeiptr>(pixels.size()), pixels.data());
+    if (!encoder->write(pixels.data(), pixels.size())) {
+        encoder->close();
+        encoder.reset();
+    }
 }

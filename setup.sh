@@ -15,7 +15,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libmpg123-dev libimgui-dev
   libgl-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg lame sox xvfb xauth
+  ffmpeg lame sox xvfb xauth xdotool
 )
 
 missing=()

@@ -1,0 +1,384 @@
+// The settings dialog's window, its event handling and its controls.
+// Enter, Escape and the close button are read from SDL's events rather than
+// from ImGui's key state, so a press and release that arrive within one
+// frame still count.
+#include "app/settings_dialog.h"
+
+#include <GL/gl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "app/dialog_picture.h"
+
+namespace {
+
+// Layout in window pixels: the picture on the left, the controls in a
+// column on the right.
+constexpr float kMargin = 5.0f;
+constexpr float kColumnLeft = 222.0f;
+constexpr float kFieldLeft = 300.0f;
+constexpr float kColumnRight = static_cast<float>(SettingsDialog::kWidth) - 10.0f;
+constexpr float kHeadingRow = 20.0f;
+constexpr float kHeadingRule = 42.0f;
+constexpr float kResolutionRow = 62.0f;
+constexpr float kMessageRow = 92.0f;
+constexpr float kFullscreenRow = 120.0f;
+constexpr float kStartTop = 190.0f;
+constexpr float kStartBottom = 260.0f;
+constexpr float kQuitTop = 268.0f;
+constexpr float kQuitBottom = 305.0f;
+constexpr const char* kChoicesPopup = "resolution choices";
+constexpr const char* kBadSizeMessage = "Give a size such as 1280x720.";
+
+ControlRect last_item_rect() {
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    return {min.x, min.y, max.x, max.y};
+}
+
+// The program's name over the controls, underlined.
+void draw_heading() {
+    ImGui::SetCursorPos(ImVec2(kColumnLeft, kHeadingRow));
+    ImGui::TextUnformatted("Velmora");
+    ImGui::SameLine();
+    ImGui::TextDisabled("- how should it run?");
+    const ImVec2 origin = ImGui::GetWindowPos();
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(origin.x + kColumnLeft, origin.y + kHeadingRule),
+                                        ImVec2(origin.x + kColumnRight, origin.y + kHeadingRule),
+                                        ImGui::GetColorU32(ImGuiCol_Separator));
+}
+
+void apply_style() {
+    ImGui::StyleColorsDark();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowBorderSize = 0.0f;
+    style.WindowRounding = 0.0f;
+    style.FramePadding = ImVec2(7, 5);
+    style.FrameRounding = 3.0f;
+    style.PopupRounding = 3.0f;
+    style.PopupBorderSize = 1.0f;
+    style.Colors[ImGuiCol_WindowBg] = ImVec4(0.12f, 0.11f, 0.17f, 1.0f);
+    style.Colors[ImGuiCol_FrameBg] = ImVec4(0.20f, 0.19f, 0.28f, 1.0f);
+    style.Colors[ImGuiCol_FrameBgHovered] = ImVec4(0.27f, 0.25f, 0.38f, 1.0f);
+    style.Colors[ImGuiCol_FrameBgActive] = ImVec4(0.31f, 0.28f, 0.44f, 1.0f);
+    style.Colors[ImGuiCol_Button] = ImVec4(0.24f, 0.22f, 0.33f, 1.0f);
+    style.Colors[ImGuiCol_ButtonHovered] = ImVec4(0.32f, 0.29f, 0.45f, 1.0f);
+    style.Colors[ImGuiCol_ButtonActive] = ImVec4(0.38f, 0.34f, 0.53f, 1.0f);
+    style.Colors[ImGuiCol_CheckMark] = ImVec4(0.40f, 0.88f, 1.0f, 1.0f);
+    style.Colors[ImGuiCol_Header] = ImVec4(0.30f, 0.27f, 0.43f, 1.0f);
+    style.Colors[ImGuiCol_HeaderHovered] = ImVec4(0.36f, 0.33f, 0.52f, 1.0f);
+    style.Colors[ImGuiCol_PopupBg] = ImVec4(0.16f, 0.15f, 0.23f, 1.0f);
+}
+
+}  // namespace
+
+SettingsDialog::SettingsDialog() {
+    std::snprintf(resolution_, sizeof resolution_, "%s", kChoices[1]);
+    ready_ = open();
+    if (!ready_) close();
+}
+
+SettingsDialog::~SettingsDialog() { close(); }
+
+// Window, 3.3 core context, ImGui with its SDL and OpenGL 3 back ends, and
+// the picture's texture; false with error_ set when one of them fails.
+bool SettingsDialog::open() {
+    if (!open_window() || !start_imgui()) return false;
+    upload_picture();
+    return true;
+}
+
+bool SettingsDialog::open_window() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = std::string("couldn't start the video system: ") + SDL_GetError();
+        return false;
+    }
+    sdl_video_ = true;
+    // SDL falls back to a driver that shows nothing when no display answers;
+    // a dialog there would wait for input forever.
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") {
+        error_ = "no display answered (SDL fell back to its " + std::string(driver) + " driver)";
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    window_ = SDL_CreateWindow("Kestrune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                               SDL_WINDOW_OPENGL);
+    if (!window_) {
+        error_ = std::string("couldn't create the window: ") + SDL_GetError();
+        return false;
+    }
+    gl_context_ = SDL_GL_CreateContext(window_);
+    if (!gl_context_) {
+        error_ = std::string("couldn't create an OpenGL 3.3 context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, gl_context_);
+    SDL_GL_SetSwapInterval(1);
+    SDL_RaiseWindow(window_);
+    return true;
+}
+
+bool SettingsDialog::start_imgui() {
+    imgui_context_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(imgui_context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing of the dialog is remembered on disk
+    io.LogFilename = nullptr;
+    apply_style();
+    imgui_platform_ = ImGui_ImplSDL2_InitForOpenGL(window_, gl_context_);
+    imgui_renderer_ = imgui_platform_ && ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!imgui_renderer_) {
+        error_ = "couldn't start Dear ImGui's OpenGL back end";
+        return false;
+    }
+    return true;
+}
+
+void SettingsDialog::upload_picture() {
+    const std::vector<std::uint8_t> picture = draw_dialog_picture();
+    glGenTextures(1, &picture_texture_);
+    glBindTexture(GL_TEXTURE_2D, picture_texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDialogPictureWidth, kDialogPictureHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, picture.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Releases in reverse order of open(); safe after a partial open and twice.
+void SettingsDialog::close() {
+    if (gl_context_) SDL_GL_MakeCurrent(window_, gl_context_);
+    if (imgui_context_) {
+        ImGui::SetCurrentContext(imgui_context_);
+        if (imgui_renderer_) ImGui_ImplOpenGL3_Shutdown();
+        if (imgui_platform_) ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext(imgui_context_);
+        imgui_context_ = nullptr;
+        imgui_renderer_ = imgui_platform_ = false;
+    }
+    if (picture_texture_) {
+        glDeleteTextures(1, &picture_texture_);
+        picture_texture_ = 0;
+    }
+    if (gl_context_) {
+        SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_DeleteContext(gl_context_);
+        gl_context_ = nullptr;
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (sdl_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl_video_ = false;
+    ready_ = false;
+}
+
+bool SettingsDialog::frame(const DialogInput& input) {
+    if (!ready_ || finished_) return true;
+    ImGui::SetCurrentContext(imgui_context_);
+    SDL_GL_MakeCurrent(window_, gl_context_);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle_event(event);
+    if (finished_) return true;
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    if (input.pointer_override) {
+        // Set after the back end's frame start, which reads the system pointer.
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(input.pointer_x, input.pointer_y);
+        io.MouseDown[0] = input.pointer_down;
+    }
+    ImGui::NewFrame();
+    draw_controls();
+    ImGui::Render();
+    // Start is taken after the controls so text typed in this frame counts.
+    if (escape_pending_) quit();
+    if (start_pending_) try_start();
+    render(input.capture);
+    return finished_;
+}
+
+void SettingsDialog::handle_event(const SDL_Event& event) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    switch (event.type) {
+        case SDL_QUIT:
+            quit();
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == window_id()) quit();
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat) break;
+            if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) start_pending_ = true;
+            if (event.key.keysym.sym == SDLK_ESCAPE) escape_pending_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void SettingsDialog::draw_controls() {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    // Controls are placed in window pixels; the list and the tooltip keep their padding.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin("Kestrune", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav);
+    ImGui::PopStyleVar();
+
+    ImGui::SetCursorPos(ImVec2(kMargin, kMargin));
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(picture_texture_)),
+                 ImVec2(kDialogPictureWidth, kDialogPictureHeight));
+    layout_.picture = last_item_rect();
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("beep boop!");
+
+    draw_heading();
+    draw_resolution_field();
+
+    ImGui::SetCursorPos(ImVec2(kColumnLeft, kFullscreenRow));
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Fullscreen");
+    ImGui::SetCursorPos(ImVec2(kFieldLeft, kFullscreenRow));
+    ImGui::Checkbox("##fullscreen", &fullscreen_);
+    layout_.fullscreen_box = last_item_rect();
+
+    // Start is the default button: Enter presses it, and it is drawn in the accent colour.
+    ImGui::SetCursorPos(ImVec2(kColumnLeft, kStartTop));
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.13f, 0.45f, 0.60f, 1.0f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.17f, 0.55f, 0.72f, 1.0f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.20f, 0.62f, 0.80f, 1.0f));
+    if (ImGui::Button("Start", ImVec2(kColumnRight - kColumnLeft, kStartBottom - kStartTop))) start_pending_ = true;
+    ImGui::PopStyleColor(3);
+    layout_.start_button = last_item_rect();
+
+    ImGui::SetCursorPos(ImVec2(kColumnLeft, kQuitTop));
+    if (ImGui::Button("Quit", ImVec2(kColumnRight - kColumnLeft, kQuitBottom - kQuitTop))) quit();
+    layout_.quit_button = last_item_rect();
+    ImGui::End();
+}
+
+// An editable drop-down: a text field with a list button beside it whose
+// entries replace the text.
+void SettingsDialog::draw_resolution_field() {
+    ImGui::SetCursorPos(ImVec2(kColumnLeft, kResolutionRow));
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Resolution");
+
+    const float button_size = ImGui::GetFrameHeight();
+    ImGui::SetCursorPos(ImVec2(kFieldLeft, kResolutionRow));
+    ImGui::SetNextItemWidth(kColumnRight - kFieldLeft - button_size);
+    if (ImGui::InputText("##resolution", resolution_, sizeof resolution_, ImGuiInputTextFlags_AutoSelectAll))
+        message_.clear();
+    layout_.resolution_field = last_item_rect();
+    ImGui::SameLine(0.0f, 0.0f);
+    if (ImGui::ArrowButton("##resolution list", ImGuiDir_Down)) ImGui::OpenPopup(kChoicesPopup);
+    layout_.resolution_list_button = last_item_rect();
+
+    for (ControlRect& choice : layout_.resolution_choices) choice = {};
+    ImGui::SetNextWindowPos(ImVec2(layout_.resolution_field.left, layout_.resolution_field.bottom));
+    ImGui::SetNextWindowSize(ImVec2(kColumnRight - kFieldLeft, 0.0f));
+    if (ImGui::BeginPopup(kChoicesPopup)) {
+        for (int i = 0; i < 3; ++i) {
+            if (ImGui::Selectable(kChoices[i], std::strcmp(resolution_, kChoices[i]) == 0)) {
+                std::snprintf(resolution_, sizeof resolution_, "%s", kChoices[i]);
+                message_.clear();
+            }
+            layout_.resolution_choices[i] = last_item_rect();
+        }
+        // Escape closes an open list before it closes the dialog.
+        if (escape_pending_) {
+            ImGui::CloseCurrentPopup();
+            escape_pending_ = false;
+        }
+        ImGui::EndPopup();
+    }
+
+    if (!message_.empty()) {
+        ImGui::SetCursorPos(ImVec2(kColumnLeft, kMessageRow));
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.62f, 0.45f, 1.0f));
+        ImGui::TextUnformatted(message_.c_str());
+        ImGui::PopStyleColor();
+    }
+}
+
+// Ends the dialog with the field's size, or keeps it open with a note when
+// the text does not give a positive width and height.
+void SettingsDialog::try_start() {
+    start_pending_ = false;
+    if (finished_) return;
+    int width = 0, height = 0;
+    scan_resolution(resolution_, width, height);
+    if (width <= 0 || height <= 0) {
+        message_ = kBadSizeMessage;
+        return;
+    }
+    settings_ = Settings{width, height, true, fullscreen_};
+    finished_ = true;
+}
+
+void SettingsDialog::quit() {
+    escape_pending_ = start_pending_ = false;
+    settings_ = Settings{};
+    finished_ = true;
+}
+
+void SettingsDialog::render(std::vector<std::uint8_t>* capture) {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(0.12f, 0.11f, 0.17f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (capture) {
+        const std::size_t row = static_cast<std::size_t>(width) * 4;
+        std::vector<std::uint8_t> bottom_up(row * static_cast<std::size_t>(height));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+        capture->resize(bottom_up.size());
+        for (int y = 0; y < height; ++y)
+            std::memcpy(capture->data() + row * static_cast<std::size_t>(y),
+                        bottom_up.data() + row * static_cast<std::size_t>(height - 1 - y), row);
+    }
+    SDL_GL_SwapWindow(window_);
+}
+
+std::optional<Settings> run_settings_dialog() {
+    SettingsDialog dialog;
+    if (!dialog.ready()) {
+        std::fprintf(stderr, "velmora: couldn't open the settings dialog: %s\n", dialog.error().c_str());
+        return std::nullopt;
+    }
+    // The dialog only changes on input: sleep until an event or the next caret blink.
+    while (!dialog.frame()) SDL_WaitEventTimeout(nullptr, 50);
+    return dialog.settings();
+}
+
+bool display_available(const char* video_driver, const char* x11_display, const char* wayland_display) {
+    auto set = [](const char* value) { return value && *value; };
+    const std::string_view driver = set(video_driver) ? video_driver : "";
+    if (driver == "offscreen" || driver == "dummy") return false;
+    if (driver == "x11") return set(x11_display);
+    if (driver == "wayland") return set(wayland_display);
+    // Other drivers (a console's KMS/DRM) need neither variable.
+    return !driver.empty() || set(x11_display) || set(wayland_display);
+}
+
+bool dialog_display_available() {
+    return display_available(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+}

@@ -1,0 +1,115 @@
+// The start-up settings dialog: a small window of its own, captioned
+// "Kestrune", with our picture, the resolution field, the fullscreen box and
+// Start and Quit, drawn with Dear ImGui. It owns its SDL window, GL context
+// and ImGui context and releases all three when it is destroyed, so the
+// demo's Engine opens its own window afterwards. One frame() is one pass of
+// its event loop, which lets tests step it.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+
+struct ImGuiContext;
+
+// What a test adds to one frame on top of the real events.
+struct DialogInput {
+    bool pointer_override = false;  // use the pointer below instead of the system's
+    float pointer_x = 0.0f;         // window pixels from the top left
+    float pointer_y = 0.0f;
+    bool pointer_down = false;                     // left button held
+    std::vector<std::uint8_t>* capture = nullptr;  // receives the frame: RGBA, top row first
+};
+
+// Where the last frame put a control, in window pixels.
+struct ControlRect {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    float centre_x() const { return (left + right) * 0.5f; }
+    float centre_y() const { return (top + bottom) * 0.5f; }
+};
+
+struct DialogLayout {
+    ControlRect picture, resolution_field, resolution_list_button, fullscreen_box, start_button, quit_button;
+    ControlRect resolution_choices[3];  // the open list's entries; zero while the list is closed
+};
+
+class SettingsDialog {
+public:
+    static constexpr int kWidth = 480;
+    static constexpr int kHeight = 310;
+    static constexpr const char* kChoices[3] = {"1280x720", "1920x1080", "WxH (write your own)"};
+
+    // Opens the window and its contexts with "1920x1080" chosen and the box
+    // ticked. On failure ready() is false and error() gives SDL's reason.
+    SettingsDialog();
+    ~SettingsDialog();
+    SettingsDialog(const SettingsDialog&) = delete;
+    SettingsDialog& operator=(const SettingsDialog&) = delete;
+
+    bool ready() const { return ready_; }
+    const std::string& error() const { return error_; }
+
+    // Handles pending events, draws and shows one frame. Returns true once
+    // Start (with a usable size) or Quit has ended the dialog; later calls do
+    // nothing and return true.
+    bool frame(const DialogInput& input = {});
+
+    // What the dialog leaves: start_requested stays false unless Start ended it.
+    const Settings& settings() const { return settings_; }
+    // The note beside the resolution field; empty when there is none.
+    const std::string& message() const { return message_; }
+    // The resolution field's text as it stands.
+    std::string resolution_text() const { return resolution_; }
+    const DialogLayout& layout() const { return layout_; }
+    std::uint32_t window_id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
+private:
+    bool open();
+    bool open_window();
+    bool start_imgui();
+    void upload_picture();
+    void handle_event(const SDL_Event& event);
+    void draw_controls();
+    void draw_resolution_field();
+    void try_start();
+    void quit();
+    void render(std::vector<std::uint8_t>* capture);
+    void close();
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_context_ = nullptr;
+    ImGuiContext* imgui_context_ = nullptr;
+    unsigned picture_texture_ = 0;
+    bool sdl_video_ = false;
+    bool imgui_platform_ = false;
+    bool imgui_renderer_ = false;
+    bool ready_ = false;
+    bool finished_ = false;
+    bool start_pending_ = false;
+    bool escape_pending_ = false;
+    std::string error_;
+
+    char resolution_[64] = {};
+    bool fullscreen_ = true;
+    std::string message_;
+    Settings settings_;
+    DialogLayout layout_;
+};
+
+// Runs the dialog until Start or Quit and returns what it left; empty when
+// the window could not be opened (the reason is printed on standard error).
+std::optional<Settings> run_settings_dialog();
+
+// True when these environment values (SDL_VIDEODRIVER, DISPLAY,
+// WAYLAND_DISPLAY) leave a display the dialog can open on: never with the
+// offscreen or dummy driver; x11 needs DISPLAY, wayland WAYLAND_DISPLAY, no
+// driver named needs either. Null and empty mean unset.
+bool display_available(const char* video_driver, const char* x11_display, const char* wayland_display);
+
+// display_available for this process's environment.
+bool dialog_display_available();

@@ -1,12 +1,23 @@
 // Parsing the command line into CommandLine.
 #include "app/command_line.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
 #include "app/settings.h"
 
 namespace {
+
+bool parse_number(std::string_view text, double& out) {
+    if (text.empty() || text.size() > 24) return false;
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
 
 bool parse_count(std::string_view text, long& out) {
     if (text.empty() || text.size() > 12) return false;
@@ -24,7 +35,10 @@ bool parse_count(std::string_view text, long& out) {
 std::string usage_text() {
     return "usage: velmora                                 settings dialog, then the demo\n"
            "       velmora --resolution WxH --windowed     skip the dialog (or --fullscreen)\n"
-           "       velmora --frames N                      quit after N presented frames\n"
+           "       velmora --frames N                      quit after N demo frames\n"
+           "       velmora --render OUT.mp4 [--resolution WxH] [--fps 60] [--from BEAT] [--to BEAT]\n"
+           "                                               offline render: fixed frame clock, every frame\n"
+           "                                               delivered, music muxed, headless\n"
            "       velmora --help | --version\n";
 }
 
@@ -58,10 +72,30 @@ CommandLineResult parse_command_line(int argc, const char* const* argv) {
             }
             options.show_dialog = false;
             ++i;
+        } else if (argument == "--render") {
+            if (!has_value || std::string_view(argv[i + 1]).empty()) {
+                result.error = "--render needs the video file to write";
+                return result;
+            }
+            options.render_path = argv[++i];
+            options.show_dialog = false;
+        } else if (argument == "--fps" || argument == "--from" || argument == "--to") {
+            double value = 0.0;
+            if (!has_value || !parse_number(argv[i + 1], value)) {
+                result.error = std::string(argument) + " needs a number";
+                return result;
+            }
+            ++i;
+            if (argument == "--fps") options.fps = value;
+            if (argument == "--from") options.from_beat = value;
+            if (argument == "--to") options.to_beat = value;
         } else {
             result.error = "unknown option '" + std::string(argument) + "'";
             return result;
         }
     }
+    if (options.fps <= 0.0 || options.fps > 1000.0) result.error = "--fps must be above 0 and at most 1000";
+    if (options.from_beat < 0.0 || options.to_beat <= options.from_beat)
+        result.error = "--from and --to need 0 <= from < to";
     return result;
 }

@@ -9,7 +9,11 @@ struct CommandLine {
     int width = 1920;
     int height = 1080;
     bool fullscreen = true;
-    long frames = -1;  // quit after this many presented frames; -1 runs to the end
+    long frames = -1;  // quit after this many demo frames; -1 runs to the end
+    std::string render_path;  // offline render into this MP4; empty: real time
+    double fps = 60.0;
+    double from_beat = 0.0;
+    double to_beat = 308.0;
     bool help = false;
     bool version = false;
 };

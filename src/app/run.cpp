@@ -1,11 +1,34 @@
-// Choosing between the dialog, the demo and the informational options.
+// Choosing between the dialog, the demo, an offline render and the
+// informational options, and ending cleanly when a resource is missing.
 #include "app/run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/settings_dialog.h"
-#include "engine/engine.h"
+#include "demo/demo.h"
+#include "engine/log.h"
+#include "graph/registry.h"
+
+namespace {
+
+constexpr LogSite kRunLogSite{"velmora", 0};
+
+// The demo with the chosen settings; a lookup of a resource nobody
+// registered ends it with the name of what was missing (the Engine, a
+// local of the demo, restores the display on the way out).
+int run_demo(const DemoOptions& options) {
+    try {
+        return demo_main(options);
+    } catch (const MissingResource& missing) {
+        log_error(kRunLogSite, "the demo needs the " + missing.kind() + " '" + missing.name() +
+                                   "', which no asset registered (" + missing.what() + ").");
+        return 1;
+    }
+}
+
+}  // namespace
 
 int run_program(const CommandLine& options) {
     if (options.help) {
@@ -16,7 +39,21 @@ int run_program(const CommandLine& options) {
         std::printf("velmora %s\n", VELMORA_VERSION);
         return 0;
     }
-    CommandLine chosen = options;
+    DemoOptions demo;
+    demo.width = options.width;
+    demo.height = options.height;
+    demo.display_mode = options.fullscreen ? DisplayMode::fullscreen : DisplayMode::windowed;
+    demo.frames = options.frames;
+    if (!options.render_path.empty()) {
+        // An offline render needs no display: draw offscreen unless told otherwise.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        demo.display_mode = DisplayMode::hidden;
+        demo.render_path = options.render_path;
+        demo.fps = options.fps;
+        demo.from_beat = options.from_beat;
+        demo.to_beat = options.to_beat;
+        return run_demo(demo);
+    }
     if (options.show_dialog) {
         constexpr const char* kWithoutDialog =
             "pass --resolution WxH and --windowed or --fullscreen to start without it";
@@ -30,14 +67,9 @@ int run_program(const CommandLine& options) {
             return 1;
         }
         if (!settings->start_requested) return 0;
-        chosen.width = settings->width;
-        chosen.height = settings->height;
-        chosen.fullscreen = settings->fullscreen_requested;
+        demo.width = settings->width;
+        demo.height = settings->height;
+        demo.display_mode = settings->fullscreen_requested ? DisplayMode::fullscreen : DisplayMode::windowed;
     }
-    Engine engine(chosen.width, chosen.height, chosen.fullscreen ? DisplayMode::fullscreen : DisplayMode::windowed,
-                  "Velmora", 32, 24);
-    if (!engine.ready()) return 1;
-    for (long frame = 0; chosen.frames < 0 || frame < chosen.frames; ++frame)
-        if (!engine.present()) break;
-    return 0;
+    return run_demo(demo);
 }

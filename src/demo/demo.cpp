@@ -7,6 +7,7 @@
 #include "engine/gl_loader.h"
 #include "engine/log.h"
 #include "graph/registry.h"
+#include "demo/render.h"
 #include "media/music_player.h"
 
 namespace {
@@ -91,27 +92,30 @@ bool build_demo_graph(DemoScene& scene) {
     return true;
 }
 
+// The real-time loop: the music is the clock, until beat 308 or a quit.
+void play_in_real_time(DemoScene& scene, const DemoOptions& options) {
+    MusicPlayer music("assets/track.mp3");
+    music.seek(0.0);
+    music.play();
+    if (!scene.engine.present()) return;
+    for (long frames = 0; options.frames < 0 || frames < options.frames; ++frames) {
+        const float t = beats_at(music.position());
+        if (t > kLastBeat) break;
+        compose_frame(scene, t);
+        if (!scene.engine.present()) break;
+    }
+}
+
 int demo_main(const DemoOptions& options) {
     Engine engine(options.width, options.height, options.display_mode, "Velmora", 32, 24);
     if (!engine.ready()) return 1;
     DemoScene scene(engine);
     if (!build_demo_graph(scene)) return 1;
-
-    {
-        MusicPlayer music("assets/track.mp3");
-        music.seek(0.0);
-        music.play();
-        long frames = 0;
-        if (engine.present()) {
-            while (options.frames < 0 || frames < options.frames) {
-                const float t = beats_at(music.position());
-                if (t > kLastBeat) break;
-                compose_frame(scene, t);
-                ++frames;
-                if (!engine.present()) break;
-            }
-        }
-    }
+    int exit_code = 0;
+    if (options.render_path.empty())
+        play_in_real_time(scene, options);
+    else
+        exit_code = render_offline(scene, options);
     glDeleteTextures(1, &scene.noise);
-    return 0;
+    return exit_code;
 }

@@ -19,6 +19,11 @@ struct DemoOptions {
     int height = 1080;
     DisplayMode display_mode = DisplayMode::fullscreen;
     long frames = -1;  // stop after this many demo frames; -1 runs to the end
+    // Offline render into this MP4 on a frame clock; empty: real time on the music clock.
+    std::string render_path;
+    double fps = 60.0;
+    double from_beat = 0.0;
+    double to_beat = 308.0;
 };
 
 // Everything a frame of the demo reads and keeps between frames.

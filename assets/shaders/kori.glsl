@@ -1,0 +1,76 @@
+// The cabin wall. Its three round windows (keyed out) look onto three
+// views that scroll past: a nebula, the planet's surface, a moon. The lamp
+// pulses with the beat, and in the party (beats 176 to 240) coloured
+// spots sweep the wall.
+
+#ifdef vertex
+in vec2 position;
+in vec4 joint_weights;
+in ivec4 joint_indices;
+layout(std430) buffer pose { mat4 joints[]; };
+uniform mat4 object_to_clip;
+out vec2 uv;
+void main() {
+    mat4 skin = joint_weights.x * joints[joint_indices.x] + joint_weights.y * joints[joint_indices.y] +
+                joint_weights.z * joints[joint_indices.z] + joint_weights.w * joints[joint_indices.w];
+    gl_Position = object_to_clip * (skin * vec4(position, 0.0, 1.0));
+    uv = position;
+}
+#endif
+
+#ifdef fragment
+
+// Trilinear sampling at the isotropic level of detail for the footprint
+// (dx, dy) of a pixel in st: the anisotropic samplers the pictures are bound
+// with cost many taps on software drivers.
+vec4 sample_at(sampler2D s, vec2 st, vec2 dx, vec2 dy) {
+    vec2 size = vec2(textureSize(s, 0));
+    vec2 a = dx * size, b = dy * size;
+    return textureLod(s, st, 0.5 * log2(max(max(dot(a, a), dot(b, b)), 1e-6)));
+}
+in vec2 uv;
+uniform sampler2D image;
+uniform sampler2D akkuna1;
+uniform sampler2D akkuna2;
+uniform sampler2D akkuna3;
+uniform float time;
+layout(location = 0) out vec4 out_color;
+
+vec3 window_view(vec2 centre, int which, vec2 dx, vec2 dy) {
+    vec2 local = (uv - centre) * vec2(1024.0, 576.0) / 76.0;
+    vec2 st = local * 0.45 + 0.5;
+    vec3 view;
+    if (which == 1) view = sample_at(akkuna1, st + vec2(time * 0.06, 0.0), dx * vec2(6.06, 3.41), dy * vec2(6.06, 3.41)).rgb;
+    else if (which == 2) view = sample_at(akkuna2, st * 0.7 + vec2(time * 0.03, time * 0.01), dx * vec2(4.24, 2.39), dy * vec2(4.24, 2.39)).rgb;
+    else view = sample_at(akkuna3, st + vec2(time * 0.01, 0.0), dx * vec2(6.06, 3.41), dy * vec2(6.06, 3.41)).rgb;
+    float r = length(local);
+    view *= 1.0 - 0.5 * smoothstep(0.6, 1.0, r);
+    view += vec3(0.6, 0.8, 1.0) * smoothstep(0.1, 0.0, abs(local.x + local.y * 0.7 + 0.5)) * 0.15;
+    return view;
+}
+
+void main() {
+    vec2 dx = dFdx(uv), dy = dFdy(uv);
+    vec4 wall = sample_at(image, uv, dx, dy);
+    vec3 color;
+    if (wall.a < 0.5) {
+        if (uv.x < 0.37) color = window_view(vec2(0.2266, 0.6458), 1, dx, dy);
+        else if (uv.x < 0.63) color = window_view(vec2(0.5, 0.6597), 2, dx, dy);
+        else color = window_view(vec2(0.7734, 0.6458), 3, dx, dy);
+    } else {
+        color = wall.rgb;
+        vec2 lamp = (uv - vec2(0.5, 0.78)) * vec2(1.78, 1.0);
+        float beat = exp(-fract(time) * 3.0);
+        color *= 1.0 + (0.25 + 0.35 * beat) * exp(-dot(lamp, lamp) * 9.0);
+        float party = step(176.0, time) * step(time, 240.0);
+        for (int i = 0; i < 3; ++i) {
+            float fi = float(i);
+            vec2 spot = vec2(0.5 + 0.4 * sin(time * 0.7 + fi * 2.1), 0.55 + 0.25 * cos(time * 0.9 + fi * 1.3));
+            vec2 d = (uv - spot) * vec2(1.78, 1.0);
+            vec3 tint = vec3(0.5 + 0.5 * cos(fi * 2.1 + vec3(0.0, 2.1, 4.2)));
+            color += party * tint * color * 1.5 * exp(-dot(d, d) * 40.0);
+        }
+    }
+    out_color = vec4(color, 1.0);
+}
+#endif

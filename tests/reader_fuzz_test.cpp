@@ -97,14 +97,16 @@ testing::AssertionResult mesh_is_consistent(const Layer& layer) {
                 return testing::AssertionFailure() << "joint id " << id;
         if (j == 0 && (w.x != 0 || w.y != 0 || w.z != 0 || w.w != 0)) return testing::AssertionFailure() << "weight";
     }
-    if (layer.joint_offsets.size() != j || layer.inverse_bind.size() != j) return testing::AssertionFailure() << "bind pose";
+    if (layer.joint_offsets.size() != j || layer.inverse_bind.size() != j)
+        return testing::AssertionFailure() << "bind pose";
     return testing::AssertionSuccess();
 }
 
 testing::AssertionResult poses_are_consistent(const Layer& layer) {
     const std::size_t p = layer.pose_angles.size();
     if (p == 0) return testing::AssertionFailure() << "no pose";
-    if (layer.pose_scales.size() != p || layer.pose_offsets.size() != p) return testing::AssertionFailure() << "pose lists";
+    if (layer.pose_scales.size() != p || layer.pose_offsets.size() != p)
+        return testing::AssertionFailure() << "pose lists";
     const std::size_t j = layer.pose_angles[0].size();
     for (std::size_t i = 0; i < p; ++i)
         if (layer.pose_angles[i].size() != j || layer.pose_scales[i].size() != j || layer.pose_offsets[i].size() != j)
@@ -115,7 +117,8 @@ testing::AssertionResult poses_are_consistent(const Layer& layer) {
 // A read is reported exactly when it was not complete.
 testing::AssertionResult reported_when_bad(ReadStatus status, const std::string& log, const std::string& file) {
     const bool reported = log.find(") ERROR: ") != std::string::npos && log.find("'" + file + "'") != std::string::npos;
-    if (status != ReadStatus::complete && !reported) return testing::AssertionFailure() << "unreported failure: " << log;
+    if (status != ReadStatus::complete && !reported)
+        return testing::AssertionFailure() << "unreported failure: " << log;
     return testing::AssertionSuccess();
 }
 

@@ -36,8 +36,12 @@ void write_test_scene(const std::string& direction_name) {
 
     const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, yellow{255, 255, 0, 255};
     const Rgba grey{128, 128, 128, 255}, white{255, 255, 255, 255};
-    // Top row first: blue and yellow on top, red and green below.
-    write_png("assets/gfx/testbox.png", 2, 2, {blue, yellow, red, green});
+    // Quadrants of 4 x 4 texels, so filtering inside each stays one colour:
+    // blue and yellow on top, red and green below.
+    std::vector<Rgba> quadrants;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) quadrants.push_back(y < 4 ? (x < 4 ? blue : yellow) : (x < 4 ? red : green));
+    write_png("assets/gfx/testbox.png", 8, 8, quadrants);
     write_png("assets/gfx/popotit/pilotti.png", 2, 2, {grey, grey, grey, grey});
     write_png("assets/gfx/popotit/pilotti_maski.png", 1, 1, {white});
     write_png("assets/gfx/popotit/vahtimestari.png", 2, 2, {green, green, green, green});

@@ -1,0 +1,41 @@
+// velmora_synth: renders the soundtrack from its score into a WAV file.
+//
+//   velmora_synth tools/synth/track.score track.wav
+//
+// The score names its sections file. The same score always gives the same
+// bytes. Encoding to MP3 is the build's job (the `track` target).
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "arrangement.h"
+#include "master.h"
+#include "render.h"
+#include "score.h"
+#include "wav.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: velmora_synth SCORE OUT.wav\n");
+        return 2;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const synth::ScoreResult score = synth::read_score(argv[1]);
+    if (!score.ok()) {
+        std::fprintf(stderr, "velmora_synth: %s\n", score.error.c_str());
+        return 1;
+    }
+    const synth::Arrangement arrangement = synth::arrange(score.score);
+    synth::StereoBuffer audio = synth::render(arrangement);
+    const synth::MasterReport report = synth::master(audio, synth::MasterTarget{});
+    if (!synth::write_bytes(argv[2], synth::wav_bytes(audio))) {
+        std::fprintf(stderr, "velmora_synth: couldn't write '%s'\n", argv[2]);
+        return 1;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("velmora_synth: %zu sections, %zu notes, %.3f s of audio in %.2f s\n", score.score.sections.size(),
+                arrangement.notes.size(), static_cast<double>(audio.frames()) / synth::kSampleRate, seconds);
+    std::printf("velmora_synth: %.2f LUFS, true peak %.2f dBTP, master gain %+.2f dB -> %s\n", report.loudness_lufs,
+                report.true_peak_dbtp, report.gain_db, argv[2]);
+    return 0;
+}

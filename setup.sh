@@ -4,7 +4,8 @@
 #
 #   ./setup.sh          set up and build
 #   ./setup.sh demo     ... then run the demo (extra arguments go to it)
-#   ./setup.sh test     ... then run every test
+#   ./setup.sh test     ... then run every test (the reader fuzz test also
+#                       under the sanitizers, in build-sanitize/)
 #
 # VELMORA_WERROR=1 turns compiler warnings into errors (CI does this).
 set -euo pipefail
@@ -42,6 +43,13 @@ if [ $# -gt 0 ]; then shift; fi
 case "$mode" in
   "") ;;
   demo) exec build/velmora "$@" ;;
-  test) exec ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" ;;
+  test)
+    # The file readers' fuzz test again under AddressSanitizer and UBSan,
+    # in a build of its own that compiles only what that test needs.
+    cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON \
+      -DVELMORA_WERROR="$werror" -DVELMORA_BENCHMARKS=OFF
+    cmake --build build-sanitize -j"$(nproc)" --target reader_fuzz_test
+    ctest --test-dir build-sanitize -R '^reader_fuzz_test$' --output-on-failure
+    exec ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" ;;
   *) echo "usage: ./setup.sh [demo [ARGS...] | test]" >&2; exit 2 ;;
 esac

@@ -72,7 +72,8 @@ TEST(DirectionFile, MissingFileHasNoEntries) {
     EXPECT_TRUE(direction.animations.empty());
     EXPECT_TRUE(direction.entries.empty());
     EXPECT_EQ(log.text(),
-              "ORVANE (direction) ERROR: Direction file 'no/such/direction' couldn't be opened; there are no entries.\n");
+              "ORVANE (direction) ERROR: Direction file 'no/such/direction' couldn't be opened; "
+              "there are no entries.\n");
 }
 
 TEST(DirectionFile, BadFilesStopAtTheFaultAndLaterEntriesStayNameless) {

@@ -2,11 +2,30 @@
 // per-joint blend a layer draw hands to compute_joint_matrices.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include "assets/skeleton.h"
 #include "demo/pose_blend.h"
+
+// Every allocation of this test program is counted, to prove a draw's CPU
+// work makes none.
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+// Kept out of line so the compiler never pairs the malloc and free inside them.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -140,4 +159,33 @@ TEST(PoseBlend, FeedsTheJointMatricesOfALayerDraw) {
     EXPECT_NEAR(posed_joints[1].y, diagonal, 1e-5f);
     EXPECT_NEAR(posed_joints[2].x, 2 * diagonal, 1e-5f);
     EXPECT_NEAR(posed_joints[2].y, 2 * diagonal, 1e-5f);
+}
+
+TEST(PoseBlend, DrawCpuWorkAllocatesNothing) {
+    std::vector<std::vector<float>> angles{{0.1f, 0.2f, 0.3f}, {6.2f, -3.0f, 1.0f}};
+    const std::vector<std::vector<float>> scales{{1, 1, 1}, {2, 2, 2}};
+    const std::vector<std::vector<Vector<3, float>>> offsets(2, std::vector<Vector<3, float>>(3));
+    const std::vector<Vector<2, float>> rest_joints{{0, 0}, {1, 0}, {2, 0}};
+    const std::vector<std::uint32_t> bones{0, 1, 1, 2};
+    const std::vector<Vector<2, float>> joint_offsets{{0, 0}, {1, 0}, {1, 0}};
+    const std::vector<Matrix4> inverse_bind(3);
+    std::vector<Matrix4> joint_matrices(3);
+    std::vector<Vector<2, float>> posed_joints(3);
+    Animation animation;
+    animation.add_pose_key(0, 0, 0, 0);
+    animation.add_pose_key(1, 0, 0, 4);
+    animation.add_position_key(1, 2, 3, 2);
+    animation.set_pivot(0.5f, {0.5f, 0.5f});
+    PoseScratch scratch = make_pose_scratch(angles);
+
+    const long before = allocations.load();
+    for (float t = 0.0f; t < 8.0f; t += 0.5f) {
+        const Matrix4 object_to_world = animation.transform_at(t);
+        blend_poses(animation.pose_at(t), angles, scales, offsets, scratch);
+        std::copy(rest_joints.begin(), rest_joints.end(), posed_joints.begin());
+        compute_joint_matrices(joint_matrices, posed_joints, bones, joint_offsets, scratch.angles, scratch.scales,
+                               scratch.offsets, inverse_bind, 0.5f);
+        EXPECT_EQ(object_to_world.at(4, 4), 1.0f);
+    }
+    EXPECT_EQ(allocations.load(), before);
 }

@@ -112,7 +112,10 @@ TEST(MeshFile, EmptyMeshAndLayoutDoNotMatter) {
     std::string one_line;
     for (char c : lines) one_line += (c == '\n') ? ' ' : c;
     std::string crlf_tabs;
-    for (char c : lines) crlf_tabs += (c == '\n') ? std::string("\r\n") : (c == ' ') ? std::string("\t") : std::string(1, c);
+    for (char c : lines) {
+        if (c == '\n') crlf_tabs += "\r\n";
+        else crlf_tabs += (c == ' ') ? '\t' : c;
+    }
     Mesh laid_out, flat, odd;
     EXPECT_EQ(laid_out.load(test_data("skeleton/chain.luu")), ReadStatus::complete);
     EXPECT_EQ(flat.load(write_file("flat.luu", one_line)), ReadStatus::complete);
@@ -264,9 +267,11 @@ TEST(PoseFile, BadFilesKeepThePosesRead) {
         std::size_t poses, joints;
     };
     const Case cases[] = {
-        {"2 2\n0.500 2.000 0.000 0.000 0.000\n0.250 3.000 0.000 0.000 0.000\n\n1.000 4.000 0.000 0.000 0.000\n1.000", "Pose file 'bad.ele' line 6: expected the scale of joint 1 in pose 1, found the end of the file.", 2, 2},
+        {"2 2\n0.500 2.000 0.000 0.000 0.000\n0.250 3.000 0.000 0.000 0.000\n\n1.000 4.000 0.000 0.000 0.000\n1.000",
+         "Pose file 'bad.ele' line 6: expected the scale of joint 1 in pose 1, found the end of the file.", 2, 2},
         {"-1 3", "Pose file 'bad.ele' line 1: expected a pose count of 0 or more, found '-1'.", 1, 2},
-        {"99 3\n0 1 0 0 0", "Pose file 'bad.ele' line 1: expected a pose count from 0 to 0 for 3 joints, found '99'.", 1, 3},
+        {"99 3\n0 1 0 0 0",
+         "Pose file 'bad.ele' line 1: expected a pose count from 0 to 0 for 3 joints, found '99'.", 1, 3},
         {"1 70000", "Pose file 'bad.ele' line 1: expected a joint count from 0 to 65536, found '70000'.", 1, 2},
         {"1 1 0 1 0 0 nan", "Pose file 'bad.ele' line 1: expected offset z of joint 0 in pose 0, found 'nan'.", 1, 1},
         {"", "Pose file 'bad.ele' line 1: expected a pose count of 0 or more, found the end of the file.", 1, 2},

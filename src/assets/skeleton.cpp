@@ -45,8 +45,8 @@ void read_vertices(TextReader& reader, std::vector<Vector<2, float>>& vertices, 
 // T triangles of three indices into the vertices read; keeps whole triangles.
 void read_triangles(TextReader& reader, std::size_t vertex_count, std::vector<std::uint32_t>& indices) {
     std::int32_t count = 0;
-    if (!reader.read_count(count, 3, [](std::size_t limit) { return "a triangle count from 0 to " + to_string(limit); }))
-        return;
+    const auto describe_count = [](std::size_t limit) { return "a triangle count from 0 to " + to_string(limit); };
+    if (!reader.read_count(count, 3, describe_count)) return;
     indices.resize(3 * static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < indices.size(); ++i) {
         const auto describe = [&] {
@@ -133,8 +133,8 @@ void read_poses(TextReader& reader, std::vector<std::vector<float>>& pose_angles
                 std::vector<std::vector<float>>& pose_scales, std::vector<std::vector<Vector<3, float>>>& pose_offsets,
                 std::int32_t& joint_count) {
     std::int32_t pose_count = 0;
-    if (!reader.read_int_in(pose_count, 0, std::numeric_limits<std::int32_t>::max(), [] { return std::string("a pose count of 0 or more"); }))
-        return;
+    const auto describe_count = [] { return std::string("a pose count of 0 or more"); };
+    if (!reader.read_int_in(pose_count, 0, std::numeric_limits<std::int32_t>::max(), describe_count)) return;
     const int pose_count_line = reader.line();
     std::int32_t joints = 0;
     if (!reader.read_int_in(joints, 0, kMaxPoseJoints,

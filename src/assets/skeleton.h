@@ -24,7 +24,7 @@ inline constexpr std::int32_t kMaxPoseJoints = 65536;
 // (reported); the arrays hold the whole records read before it. missing:
 // the file could not be opened (reported); image_path is kept, every array
 // is empty. Vertex joint ids outside the joints read are given weight 0 and
-// joint 0 (reported). A layer must not be built when rest_joints is empty,
+// joint 0 (reported unless reading stopped before the joints). A layer must not be built when rest_joints is empty,
 // whatever the status. Prints "loaded '<file>'!" in every case.
 ReadStatus load_mesh_file(const std::string& file, std::string& image_path, std::vector<Vector<2, float>>& vertices,
                           std::vector<std::uint32_t>& indices, std::vector<Vector<2, float>>& rest_joints,

@@ -45,7 +45,8 @@ void read_pose_keys(TextReader& reader, Animation& animation, const KeyField& fi
     for (std::int32_t k = 0; k < count; ++k) {
         std::int32_t pose = 0, second_index = 0;
         float blend = 0, time = 0;
-        if (!reader.read_int(pose, field("the pose", k)) || !reader.read_int(second_index, field("the second index", k)) ||
+        if (!reader.read_int(pose, field("the pose", k)) ||
+            !reader.read_int(second_index, field("the second index", k)) ||
             !reader.read_float(blend, field("the blend", k)) || !reader.read_float(time, field("the time", k)))
             return;
         animation.add_pose_key(pose, second_index, blend, time);
@@ -71,8 +72,11 @@ void read_entries(TextReader& reader, std::vector<Animation>& animations, std::v
     entries.resize(count);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::string name, path;
+        const auto describe_path = [&] {
+            return "the path of entry " + to_string(i) + " ('" + printable_token(name) + "')";
+        };
         if (!reader.read_word(name, [&] { return "the name of entry " + to_string(i); }) ||
-            !reader.read_word(path, [&] { return "the path of entry " + to_string(i) + " ('" + printable_token(name) + "')"; }))
+            !reader.read_word(path, describe_path))
             return;
         entries[i] = {name, path};
         Animation& animation = animations[i];

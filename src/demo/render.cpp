@@ -42,14 +42,17 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
     const Clock::time_point started = Clock::now();
     Clock::time_point shown = started;
     long frame = 0;
-    for (; frame < encoding.frame_count; ++frame) {
+    while (frame < encoding.frame_count) {
         compose_frame(scene, static_cast<float>(render_frame_beat(encoding.from_beat, encoding.fps, frame)));
-        if (!engine.present()) break;  // interrupted: what was drawn is still written out
+        // A present that reports a quit has still read its frame back, and
+        // stop_capture below writes it out.
+        const bool go_on = engine.present();
+        ++frame;
+        if (!go_on || !engine.capturing()) break;
         if (Clock::now() - shown > std::chrono::milliseconds(500)) {
-            show_progress(frame + 1, encoding.frame_count, encoding.fps, started);
+            show_progress(frame, encoding.frame_count, encoding.fps, started);
             shown = Clock::now();
         }
-        if (!engine.capturing()) break;  // the encoder stopped reading
     }
     const bool encoder_alive = engine.capturing();
     show_progress(frame, encoding.frame_count, encoding.fps, started);

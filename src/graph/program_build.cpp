@@ -47,25 +47,21 @@ std::string quote_lines(const std::string& text) {
     return quoted;
 }
 
-std::string shader_log(GLuint shader) {
+// The info log of a shader or program, at most kLogLimit characters.
+template <typename GetLength, typename GetLog>
+std::string info_log(GLuint object, GetLength get_length, GetLog get_log) {
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    get_length(object, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(std::min<GLint>(std::max(length, 1), kLogLimit)), '\0');
     GLsizei written = 0;
-    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), &written, log.data());
+    get_log(object, static_cast<GLsizei>(log.size()), &written, log.data());
     log.resize(static_cast<std::size_t>(written));
     return log;
 }
 
-std::string program_log(GLuint program) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::min<GLint>(std::max(length, 1), kLogLimit)), '\0');
-    GLsizei written = 0;
-    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), &written, log.data());
-    log.resize(static_cast<std::size_t>(written));
-    return log;
-}
+std::string shader_log(GLuint shader) { return info_log(shader, glGetShaderiv, glGetShaderInfoLog); }
+
+std::string program_log(GLuint program) { return info_log(program, glGetProgramiv, glGetProgramInfoLog); }
 
 // The text compiled for one stage: version, stage define, the bindless
 // declarations when handles are used, the prelude, then the file from line 1.

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+#include "engine/screen_pass.h"
+#include "graph/registry.h"
+#include "support/files.h"
+#include "support/gl_fixture.h"
+#include "support/process.h"
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+constexpr int kFrameWidth = 64;  // the fixture's window
+constexpr int kFrameHeight = 48;
+
+// Fills "screen" with one colour for the next present.
+void paint_screen(float red, float green, float blue) { node("clear").clear({red, green, blue, 1.0f}); }
+
+int frame_count(const std::string& file) {
+    const auto probe = run_command("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                   "stream=nb_read_frames -of csv=p=0 " + file);
+    return probe.exit_code == 0 ? std::atoi(probe.output.c_str()) : -1;
+}
+
+// The centre pixel of frame index of a video, as 8-bit RGB.
+Rgb centre_of_frame(const std::string& file, int index) {
+    const auto decoded = run_command("ffmpeg -v error -y -i " + file + " -vf \"select=eq(n\\," + std::to_string(index) +
+                                     ")\" -vframes 1 -f rawvideo -pix_fmt rgb24 frame.raw");
+    const std::string bytes = read_file("frame.raw");
+    if (decoded.exit_code != 0 || bytes.size() < static_cast<std::size_t>(kFrameWidth * kFrameHeight * 3))
+        return {-1, -1, -1};
+    const std::size_t at = static_cast<std::size_t>((kFrameHeight / 2) * kFrameWidth + kFrameWidth / 2) * 3;
+    return {static_cast<unsigned char>(bytes[at]), static_cast<unsigned char>(bytes[at + 1]),
+            static_cast<unsigned char>(bytes[at + 2])};
+}
+
+}  // namespace
+
+using CaptureEndToEndTest = GlTest;
+
+TEST_F(CaptureEndToEndTest, EnterTwiceRecordsThePresentedFramesIntoNumberedFiles) {
+    std::filesystem::remove_all("videos");
+    push_key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(engine->present());  // Enter starts the capture at the end of this present
+    ASSERT_TRUE(engine->capturing());
+    const float colours[5][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 1, 1}};
+    for (int frame = 0; frame < 5; ++frame) {
+        paint_screen(colours[frame][0], colours[frame][1], colours[frame][2]);
+        if (frame == 4) push_key(SDLK_RETURN, SDL_SCANCODE_RETURN);  // and stops it in the fifth
+        ASSERT_TRUE(engine->present());
+    }
+    EXPECT_FALSE(engine->capturing());
+    ASSERT_TRUE(std::filesystem::exists("videos/0001.mp4"));
+    EXPECT_EQ(frame_count("videos/0001.mp4"), 5);
+    // Every presented picture, in order, the right way up: red first, white last.
+    const Rgb first = centre_of_frame("videos/0001.mp4", 0);
+    EXPECT_GT(first[0], 200);
+    EXPECT_LT(first[1], 60);
+    const Rgb third = centre_of_frame("videos/0001.mp4", 2);
+    EXPECT_GT(third[2], 200);
+    EXPECT_LT(third[0], 60);
+    const Rgb last = centre_of_frame("videos/0001.mp4", 4);
+    EXPECT_GT(last[1], 200);
+    EXPECT_GT(last[2], 200);
+
+    push_key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(engine->present());
+    paint_screen(0, 1, 1);
+    push_key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(engine->present());
+    EXPECT_EQ(frame_count("videos/0002.mp4"), 1);
+}
+
+TEST_F(CaptureEndToEndTest, LeavingWhileRecordingFinishesTheFile) {
+    std::filesystem::remove_all("videos");
+    engine->start_capture();
+    ASSERT_TRUE(engine->capturing());
+    for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(engine->present());
+    engine.reset();  // the Engine's destructor stops the capture
+    EXPECT_EQ(frame_count("videos/0001.mp4"), 3);
+}
+
+TEST_F(CaptureEndToEndTest, MissingEncoderKeepsCaptureOff) {
+    const char* path = std::getenv("PATH");
+    const std::string saved = path ? path : "";
+    setenv("PATH", "/nonexistent", 1);
+    engine->start_capture();
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_FALSE(engine->capturing());
+    EXPECT_TRUE(engine->present());
+}

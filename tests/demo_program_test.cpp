@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "support/files.h"
+#include "support/process.h"
+#include "support/scene.h"
+
+namespace {
+
+std::string headless(const std::string& arguments) {
+    return "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + velmora_executable() + " " + arguments;
+}
+
+std::string probe(const std::string& file, const std::string& entries, const std::string& stream = "v:0") {
+    return run_command("ffprobe -v error -count_frames -select_streams " + stream + " -show_entries " + entries +
+                       " -of csv=p=0 " + file)
+        .output;
+}
+
+class DemoProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_test_scene("demo.direction");
+        const auto track = run_command("ffmpeg -v error -y -f lavfi -i sine=frequency=220:duration=20 "
+                                       "-ac 2 -ar 44100 -c:a libmp3lame -b:a 128k assets/track.mp3");
+        ASSERT_EQ(track.exit_code, 0) << track.output;
+        std::filesystem::remove_all("videos");
+    }
+};
+
+}  // namespace
+
+TEST_F(DemoProgramTest, HeadlessFramesRunTheWholeGraphCleanly) {
+    const auto run = run_command(headless("--resolution 64x48 --windowed --frames 20"));
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Song succesfully rendered!"), std::string::npos);
+}
+
+TEST_F(DemoProgramTest, OfflineRenderWritesEveryFrameWithTheMusic) {
+    const auto run = run_command(headless("--render out.mp4 --resolution 64x48 --from 0 --to 8"));
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("render: wrote 297 frames"), std::string::npos) << run.output;
+    EXPECT_EQ(probe("out.mp4", "stream=width,height,r_frame_rate,nb_read_frames"), "64,48,60/1,297\n");
+    EXPECT_EQ(probe("out.mp4", "stream=codec_type", "a:0"), "audio\n");
+    // Not one flat colour: the first frame shows the scene's layers.
+    const auto decoded = run_command("ffmpeg -v error -y -i out.mp4 -vframes 1 -f rawvideo -pix_fmt rgb24 first.raw");
+    ASSERT_EQ(decoded.exit_code, 0);
+    const std::string pixels = read_file("first.raw");
+    ASSERT_EQ(pixels.size(), 64u * 48u * 3u);
+    EXPECT_NE(pixels.find_first_not_of(pixels.substr(0, 3)), std::string::npos);
+    int distinct = 0;
+    for (std::size_t i = 3; i < pixels.size(); i += 3) distinct += pixels.compare(i, 3, pixels, 0, 3) != 0;
+    EXPECT_GT(distinct, 64 * 48 / 10);
+}
+
+TEST_F(DemoProgramTest, MissingResourceEndsTheDemoNamingIt) {
+    // Without "vahtimestari" nobody registers the bloom images the cross-fade needs.
+    std::string direction = read_file("assets/direction");
+    direction.replace(direction.find("vahtimestari assets/gfx/popotit/vahtimestari"), 44,
+                      "testbox assets/gfx/testbox");
+    write_file("assets/direction", direction);
+    const auto run = run_command(headless("--resolution 64x48 --windowed --frames 2"));
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find("ORVANE (velmora) ERROR: the demo needs the image 'bloom', which no asset registered "
+                              "(invalid map<K, T> key)."),
+              std::string::npos)
+        << run.output;
+}
+
+TEST_F(DemoProgramTest, InterruptedRenderLeavesACompleteFileAndKilledOneAReadableFile) {
+    const std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen"};
+    const pid_t interrupted = spawn_process(velmora_executable(),
+                                            {"--render", "interrupted.mp4", "--resolution", "64x48"}, environment,
+                                            "interrupted.log");
+    ASSERT_GT(interrupted, 0);
+    // Let it get well into the frames before Ctrl-C.
+    for (int i = 0; i < 300 && read_file("interrupted.log").find("render: frame") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(interrupted, SIGINT);
+    const int interrupted_code = wait_for_process(interrupted, 60000);
+    EXPECT_EQ(interrupted_code, 1);
+    const std::string log = read_file("interrupted.log");
+    std::smatch wrote;
+    ASSERT_TRUE(std::regex_search(log, wrote, std::regex("render: wrote ([0-9]+) frames"))) << log;
+    EXPECT_GT(std::stoi(wrote[1]), 0);
+    EXPECT_EQ(probe("interrupted.mp4", "stream=nb_read_frames"), std::string(wrote[1]) + "\n");
+
+    const pid_t killed = spawn_process(velmora_executable(), {"--render", "killed.mp4", "--resolution", "64x48"},
+                                       environment, "killed.log");
+    ASSERT_GT(killed, 0);
+    for (int i = 0; i < 300 && read_file("killed.log").find("render: frame") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    kill_process(killed);
+    // The encoder, in its own process group, sees the pipe close and finishes.
+    std::string frames;
+    for (int i = 0; i < 100; ++i) {
+        frames = probe("killed.mp4", "stream=nb_read_frames");
+        if (!frames.empty() && std::atoi(frames.c_str()) > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_GT(std::atoi(frames.c_str()), 0) << read_file("killed.log");
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "demo/demo.h"
+#include "demo/timeline.h"
+#include "engine/log.h"
+#include "graph/registry.h"
+#include "support/files.h"
+#include "support/gl_fixture.h"
+#include "support/scene.h"
+
+namespace {
+
+float uniform_float(const char* node_name, const char* uniform_name) {
+    const GLuint program = node(node_name).program;
+    float value = -1.0f;
+    glGetUniformfv(program, glGetUniformLocation(program, uniform_name), &value);
+    return value;
+}
+
+Matrix4 uniform_matrix(const char* node_name, const char* uniform_name) {
+    const GLuint program = node(node_name).program;
+    Matrix4 value;
+    glGetUniformfv(program, glGetUniformLocation(program, uniform_name), value.elements);
+    return value;
+}
+
+// Fourth components of particle slots [first, first + count).
+std::vector<float> particle_w(int first, int count) {
+    std::vector<Vector<4, float>> positions(static_cast<std::size_t>(count));
+    glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+    glGetNamedBufferSubData(buffer("particle.pos").id, static_cast<GLintptr>(first) * 16, count * 16, positions.data());
+    std::vector<float> w;
+    for (const auto& position : positions) w.push_back(position.w);
+    return w;
+}
+
+class DemoTest : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        write_test_scene("demo.direction");
+        scene = std::make_unique<DemoScene>(*engine);
+    }
+    void TearDown() override {
+        if (scene && scene->noise != 0) glDeleteTextures(1, &scene->noise);
+        scene.reset();
+        GlTest::TearDown();
+    }
+    std::unique_ptr<DemoScene> scene;
+};
+
+}  // namespace
+
+TEST_F(DemoTest, GraphBuildsWithoutWarnings) {
+    LogCapture log;
+    ASSERT_TRUE(build_demo_graph(*scene));
+    EXPECT_EQ(log.text().find("WARNING"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("ERROR"), std::string::npos) << log.text();
+    EXPECT_EQ(scene->layers.size(), 3u);
+    EXPECT_NE(scene->noise, 0u);
+    EXPECT_EQ(node("particles.simulate").groups[0], 4096u);
+    EXPECT_EQ(node("particles.draw").count, kParticleCount);
+    EXPECT_EQ(node("particles.draw").mode, static_cast<GLenum>(GL_POINTS));
+    EXPECT_FLOAT_EQ(scene->animations[4].aspect, static_cast<float>(kHeight) / kWidth);
+    EXPECT_FLOAT_EQ(scene->animations[6].aspect, 1.0f);
+    EXPECT_EQ(particle_w(0, 1)[0], -1.0f);
+
+    // "clearer" clears both camera images at once.
+    node("clearer").clear({0.01f, 0.01f, 0.01f, 0.0f});
+    for (const char* name : {"primary", "secondary"}) {
+        float texel[4] = {};
+        glGetTextureSubImage(image(name).texture, 0, 5, 5, 0, 1, 1, 1, GL_RGBA, GL_FLOAT, sizeof texel, texel);
+        EXPECT_NEAR(texel[0], 0.01f, 1e-6f) << name;
+    }
+}
+
+TEST_F(DemoTest, CamerasAreChosenByThePoseTrackAndReportedOnChange) {
+    ASSERT_TRUE(build_demo_graph(*scene));
+    LogCapture log;
+    compose_frame(*scene, 2.0f);  // camera 0 alone, as at the start: nothing printed
+    EXPECT_EQ(scene->camera_mode, 1);
+    compose_frame(*scene, 6.0f);  // from camera 0 to 1, halfway
+    EXPECT_EQ(scene->camera_mode, 2);
+    EXPECT_FLOAT_EQ(uniform_float("kori_fade", "scale"), 0.5f);
+    compose_frame(*scene, 7.0f);
+    EXPECT_FLOAT_EQ(uniform_float("kori_fade", "scale"), 0.75f);
+    compose_frame(*scene, 10.0f);  // camera 1 alone: layers and particles use camera 1
+    EXPECT_EQ(scene->camera_mode, 1);
+    const Matrix4 camera_1 = shaken_camera(scene->animations[4], 10.0f, {0.0f, 0.0f});
+    const Matrix4 particle_camera = uniform_matrix("particles.draw", "object_to_clip");
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(particle_camera.elements[i], camera_1.elements[i], 1e-6f) << i;
+    compose_frame(*scene, 11.0f);
+    compose_frame(*scene, 15.0f);  // back towards camera 0, three quarters there
+    EXPECT_FLOAT_EQ(uniform_float("kori_fade", "scale"), 0.25f);
+    EXPECT_EQ(log.text(),
+              "TWO CAMERAS (0, 1\n"
+              "SINGLE CAMERA (1, 1\n"
+              "TWO CAMERAS (1, 0\n");
+}
+
+TEST_F(DemoTest, ParticlesAreEmittedIntoTheRing) {
+    ASSERT_TRUE(build_demo_graph(*scene));
+    compose_frame(*scene, 1.0f);  // emitter 1 emits 0.05 x 10000, emitter 3 a negative rate
+    EXPECT_EQ(scene->first_to_emit, 500);
+    compose_frame(*scene, 1.5f);
+    EXPECT_EQ(scene->first_to_emit, 1000);
+    const std::vector<float> emitted = particle_w(0, 1000);
+    for (float w : emitted) EXPECT_GE(w, 0.0f);
+    EXPECT_EQ(particle_w(1000, 1)[0], -1.0f);
+    // The emitter buffer holds this frame's four emitters.
+    Vector<4, float> emitters[4];
+    glGetNamedBufferSubData(buffer("emitters").id, 0, sizeof emitters, emitters);
+    EXPECT_FLOAT_EQ(emitters[1].x, 0.2f);
+    EXPECT_FLOAT_EQ(emitters[0].w, 0.1f);
+}
+
+TEST_F(DemoTest, GradingFollowsRecordsOneToThree) {
+    ASSERT_TRUE(build_demo_graph(*scene));
+    compose_frame(*scene, 3.0f);
+    const GLuint program = node("final").program;
+    float gain[3] = {}, lift[3] = {};
+    glGetUniformfv(program, glGetUniformLocation(program, "gain"), gain);
+    glGetUniformfv(program, glGetUniformLocation(program, "lift"), lift);
+    EXPECT_EQ(gain[0], 1.0f);
+    EXPECT_EQ(lift[2], 0.0f);
+    EXPECT_FLOAT_EQ(uniform_float("final", "time"), 3.0f);
+}
+
+TEST_F(DemoTest, TooFewRecordsStopWithAClearError) {
+    write_file("assets/direction", "2\na q 0 0 0 0\npilotti assets/gfx/popotit/pilotti 0 0 0 0\n");
+    LogCapture log;
+    EXPECT_FALSE(build_demo_graph(*scene));
+    EXPECT_TRUE(log.has_line("ORVANE (demo) ERROR: 'assets/direction' has 2 records; the demo needs at least 9 (two "
+                             "cameras, grading and four emitters)."))
+        << log.text();
+}

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "demo/direction.h"
+#include "demo/layer.h"
+#include "engine/log.h"
+#include "engine/screen_pass.h"
+#include "graph/registry.h"
+#include "graph/texture_binding.h"
+#include "support/files.h"
+#include "support/gl_fixture.h"
+#include "support/scene.h"
+
+namespace {
+
+Vector<4, float> screen_texel(int x, int y) {
+    float pixel[4] = {};
+    glGetTextureSubImage(image("screen").texture, 0, x, y, 0, 1, 1, 1, GL_RGBA, GL_FLOAT, sizeof pixel, pixel);
+    return {pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
+float uniform_value(const char* node_name, const char* uniform_name) {
+    const GLuint program = node(node_name).program;
+    float value = -1.0f;
+    glGetUniformfv(program, glGetUniformLocation(program, uniform_name), &value);
+    return value;
+}
+
+int recorded_sampler(const Node& render, const char* uniform_name) {
+    for (const NodeTexture& recorded : render.textures)
+        if (recorded.name == uniform_name) return decode_texture_handle(recorded.handle).sampler_index;
+    return -1;
+}
+
+GLint attachment_of(const Node& render, GLenum attachment) {
+    GLint name = -1;
+    glGetNamedFramebufferAttachmentParameteriv(render.framebuffer, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                               &name);
+    return name;
+}
+
+class LayerTest : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        make_image("depth", kWidth, kHeight, kFormatDepth32);
+    }
+    std::vector<Animation> animations;
+    std::vector<Layer> layers;
+};
+
+}  // namespace
+
+TEST_F(LayerTest, TwoLayerDirectionDrawsThePosedTexturedLayer) {
+    write_test_scene("two_layers.direction");
+    LogCapture log;
+    load_direction("assets/direction", animations, layers, *engine);
+    ASSERT_EQ(animations.size(), 3u);
+    ASSERT_EQ(layers.size(), 2u);  // the camera entry is a placeholder
+    EXPECT_EQ(layers[0].name, "pilotti");
+    EXPECT_EQ(layers[1].name, "testbox");
+    EXPECT_EQ(layers[1].animation, &animations[2]);
+    EXPECT_EQ(log.text().find("ERROR"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("WARNING"), std::string::npos) << log.text();
+    EXPECT_TRUE(log.has_line("loaded testbox.png"));
+
+    clear_screen();
+    const Matrix4 camera = camera_to_clip(animations[0], 0.0f);
+    for (Layer& layer : layers) layer.draw(0.0f, camera, "screen", "bloom");
+    // The camera shows world x 0.5 +- 4/3 and y 0.75 +- 1. The box's root sits
+    // at (0.5, 0); pose 1 lifts its top edge from y 1 to 1.5.
+    auto pixel_of = [](float x, float y) {
+        return screen_texel(static_cast<int>((x + 0.8333333f) / 2.6666667f * kWidth),
+                            static_cast<int>((y + 0.25f) / 2.0f * kHeight));
+    };
+    const auto lower_left = pixel_of(0.25f, 0.3f);
+    EXPECT_NEAR(lower_left.x, 1.0f, 0.02f);  // red
+    EXPECT_NEAR(lower_left.y, 0.0f, 0.02f);
+    const auto lifted_right = pixel_of(0.75f, 1.35f);
+    EXPECT_NEAR(lifted_right.x, 1.0f, 0.02f);  // yellow, above where the rest pose ends
+    EXPECT_NEAR(lifted_right.y, 1.0f, 0.02f);
+    EXPECT_NEAR(lifted_right.z, 0.0f, 0.02f);
+    const auto outside = pixel_of(1.3f, 0.5f);
+    EXPECT_NEAR(outside.x, 0.01f, 1e-4f);  // the clear colour
+    EXPECT_NEAR(layers[1].posed_joints[1].y, 1.0f, 1e-5f);
+}
+
+TEST_F(LayerTest, LoadingScreenSetsCameraGradingAndLoad) {
+    write_test_scene("two_layers.direction");
+    load_direction("assets/direction", animations, layers, *engine);
+    EXPECT_FLOAT_EQ(uniform_value("pilotti.render", "load"), 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(animations[0].aspect, static_cast<float>(kHeight) / kWidth);
+    EXPECT_FLOAT_EQ(animations[0].pivot_matrix.elements[12], -0.5f);
+    EXPECT_FLOAT_EQ(uniform_value("final", "time"), 0.0f);
+    const GLuint final_program = node("final").program;
+    float gain[3] = {};
+    glGetUniformfv(final_program, glGetUniformLocation(final_program, "gain"), gain);
+    EXPECT_EQ(gain[1], 1.0f);
+    // The pilot's temporary layer and the direction's "pilotti" share one node.
+    EXPECT_EQ(recorded_sampler(node("pilotti.render"), "mask"), anisotropic);
+}
+
+TEST_F(LayerTest, SamplersCullingAndBloomByWholeName) {
+    write_test_scene("two_layers.direction");
+    std::filesystem::create_directories("assets/shaders");
+    for (const char* name : {"kupla1", "kupla", "alus", "alusta", "liukuhihna_päädyt", "vahtimestari"}) {
+        std::filesystem::copy_file("assets/shaders/testbox.glsl", std::string("assets/shaders/") + name + ".glsl",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    animations.resize(6);
+    LogCapture log;
+    std::vector<Layer> built;
+    const char* names[] = {"kupla1", "kupla", "alus", "alusta", "liukuhihna_päädyt", "vahtimestari"};
+    for (std::size_t i = 0; i < 6; ++i) built.emplace_back(animations[i], names[i], "assets/gfx/testbox", *engine);
+    EXPECT_EQ(recorded_sampler(node("kupla1.render"), "image"), nearest);
+    EXPECT_EQ(recorded_sampler(node("kupla.render"), "image"), anisotropic);
+    EXPECT_EQ(recorded_sampler(node("alus.render"), "image"), anisotropic_mirrored);
+    EXPECT_EQ(recorded_sampler(node("alusta.render"), "image"), anisotropic);
+    EXPECT_EQ(node("liukuhihna_päädyt.render").cull_face, 0u);
+    EXPECT_EQ(node("alusta.render").cull_face, static_cast<GLenum>(GL_BACK));
+    // "alus" asks for its extra pictures, which this scene lacks: each is named.
+    EXPECT_TRUE(log.has_line("ORVANE (image:250) ERROR: Image 'assets/gfx/taustat/maa.tif' couldn't be loaded."));
+
+    // Drawn into "primary", the bloom layer writes "bloom_primary"; afterwards
+    // both outputs point back at "screen" and "bloom".
+    make_image("primary", kWidth, kHeight, kFormatRgba32f);
+    Layer& bloom_layer = built[5];
+    const Node& render = node("vahtimestari.render");
+    EXPECT_EQ(attachment_of(render, GL_COLOR_ATTACHMENT0), static_cast<GLint>(image("screen").texture));
+    bloom_layer.draw(0.0f, Matrix4::identity(), "primary", "bloom_primary");
+    EXPECT_EQ(attachment_of(render, GL_COLOR_ATTACHMENT0), static_cast<GLint>(image("screen").texture));
+    bloom_layer.draw(0.0f, Matrix4::identity(), "screen", "bloom_primary");
+    EXPECT_EQ(attachment_of(render, GL_COLOR_ATTACHMENT0), static_cast<GLint>(image("screen").texture));
+    EXPECT_EQ(render.width, kWidth);
+}
+
+TEST_F(LayerTest, RebindReadsNoFileAndDrawsTheSame) {
+    write_test_scene("two_layers.direction");
+    load_direction("assets/direction", animations, layers, *engine);
+    const Matrix4 camera = camera_to_clip(animations[0], 0.0f);
+    clear_screen();
+    layers[1].draw(0.0f, camera, "screen", "bloom");
+    const auto before = screen_texel(26, 13);
+
+    std::filesystem::remove_all("assets/gfx");
+    LogCapture log;
+    for (Layer& layer : layers) layer.rebind(*engine);
+    EXPECT_EQ(log.text().find("loaded"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("ERROR"), std::string::npos) << log.text();
+    clear_screen();
+    layers[1].draw(0.0f, camera, "screen", "bloom");
+    const auto after = screen_texel(26, 13);
+    EXPECT_EQ(before.x, after.x);
+    EXPECT_EQ(before.y, after.y);
+}
+
+TEST_F(LayerTest, MeshWithoutJointsIsLeftOutWithItsName) {
+    write_test_scene("two_layers.direction");
+    write_file("assets/gfx/flat.luu", "assets/gfx/testbox.png\n0\n0\n0\n0\n");
+    write_file("assets/gfx/flat.ele", "0 0\n");
+    Animation animation;
+    LogCapture log;
+    Layer flat(animation, "flat", "assets/gfx/flat", *engine);
+    EXPECT_FALSE(flat.usable());
+    EXPECT_TRUE(log.has_line("ORVANE (layer) ERROR: layer 'flat' is left out: its mesh 'assets/gfx/flat.luu' has no joints."));
+    EXPECT_THROW(node("flat.render"), MissingResource);  // nothing registered
+    flat.draw(0.0f, Matrix4::identity(), "screen", "bloom");  // and drawing it is harmless
+
+    Layer missing(animation, "ghost", "assets/gfx/ghost", *engine);
+    EXPECT_FALSE(missing.usable());
+}
+
+TEST_F(LayerTest, EntriesAfterAReadFailureGetNoLayers) {
+    write_test_scene("two_layers.direction");
+    // The testbox entry's pose keys break off: it keeps its layer, nothing after it is read.
+    write_file("assets/direction",
+               "4\n"
+               "a q 1 0.5 0.75 0 0 0 0 1 2 0\n"
+               "testbox assets/gfx/testbox 1 0.5 0 0 0 1 one 0 0 0\n"
+               "pilotti assets/gfx/popotit/pilotti 0 0 0 0\n"
+               "pilotti assets/gfx/popotit/pilotti 0 0 0 0\n");
+    LogCapture log;
+    load_direction("assets/direction", animations, layers, *engine);
+    EXPECT_EQ(animations.size(), 4u);
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].name, "testbox");
+    EXPECT_TRUE(log.has_line("ORVANE (direction) ERROR: Direction file 'assets/direction' line 3: expected the pose "
+                             "of pose key 0 in entry 1 ('testbox'), found 'one'."))
+        << log.text();
+}
+
+TEST_F(LayerTest, MissingDirectionFileLoadsNothing) {
+    write_test_scene("two_layers.direction");
+    std::filesystem::remove("assets/direction");
+    load_direction("assets/direction", animations, layers, *engine);
+    EXPECT_TRUE(animations.empty());
+    EXPECT_TRUE(layers.empty());
+}

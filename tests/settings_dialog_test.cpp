@@ -417,8 +417,10 @@ TEST_F(SettingsDialogTest, ProgramStartsTheDemoWhenEnterIsPressedInTheDialog) {
     if (demo.empty()) kill_process(program);
     ASSERT_FALSE(demo.empty()) << "the demo did not open:\n" << read_file("velmora_enter.log");
 
+    // Loading the whole demo at 1920 x 1080 on a software renderer takes a
+    // while, and Escape during loading is ignored: keep pressing.
     int exit_code = -1;
-    for (int attempt = 0; attempt < 5 && exit_code < 0; ++attempt) {
+    for (int attempt = 0; attempt < 40 && exit_code < 0; ++attempt) {
         press_in_window(display->name(), demo, "Escape");
         exit_code = wait_for_process(program, 3000);
     }

@@ -1,4 +1,4 @@
-// Finding asset files from any working directory.
+// Finding the asset tree from any working directory.
 #include "engine/asset_path.h"
 
 #include <filesystem>
@@ -15,16 +15,18 @@ const std::filesystem::path& executable_folder() {
     return folder;
 }
 
+bool has_assets(const std::filesystem::path& root) {
+    std::error_code error;
+    return std::filesystem::is_directory(root / "assets", error);
+}
+
 }  // namespace
 
 std::string asset_path(std::string_view path) {
-    const std::filesystem::path relative(path);
-    std::error_code error;
-    if (relative.empty() || relative.is_absolute() || std::filesystem::exists(relative, error)) return std::string(path);
+    if (path.substr(0, 7) != "assets/") return std::string(path);
+    if (has_assets(".")) return std::string(path);
     for (const std::filesystem::path& root : {executable_folder(), std::filesystem::path(VELMORA_SOURCE_DIR)}) {
-        if (root.empty()) continue;
-        const auto candidate = root / relative;
-        if (std::filesystem::exists(candidate, error)) return candidate.string();
+        if (!root.empty() && has_assets(root)) return (root / path).string();
     }
     return std::string(path);
 }

@@ -33,6 +33,8 @@ void write_test_scene(const std::string& direction_name) {
     fs::remove_all("assets");
     fs::copy(test_data("scene/assets"), "assets", fs::copy_options::recursive);
     fs::copy_file(test_data("scene/" + direction_name), "assets/direction");
+    // The engine's own pass comes from the real tree: a scene is read whole from here.
+    fs::copy_file(std::string(VELMORA_SOURCE_ROOT) + "/assets/shaders/final.glsl", "assets/shaders/final.glsl");
 
     const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, yellow{255, 255, 0, 255};
     const Rgba grey{128, 128, 128, 255}, white{255, 255, 255, 255};

@@ -108,7 +108,7 @@ void ship(Scene& s, float t, float x, float y, float scale, float r, bool cut = 
         else
             e.move(t, x, y, z, scale, r);
     }
-    const float c = std::cos(r), sn = std::sin(r), back = -1.18f * scale;
+    const float c = std::cos(r), sn = std::sin(r), back = -1.04f * scale;
     if (cut) {
         s.exhaust().position.cut(t, x + c * back, y + sn * back, 0.95f);
         s.exhaust_velocity().position.cut(t, -c * 0.9f, -sn * 0.9f, 0.0f);
@@ -214,7 +214,7 @@ void cabin_in_place(Scene& s, float t, bool crew) {
     s.layer("liukuhihna_jatkuva").cut(t, kCabinX, -0.42f, 0.6f, 0.2f);
     s.layer("liukuhihna_päädyt").cut(t, kCabinX, -0.42f, 0.45f, 0.2f);
     s.layer("vahtimestari").cut(t, kCabinX + 0.45f, -0.17f, 1.2f, 0.62f);
-    s.layer("kupla1").cut(t, kCabinX, 0.0f, 0.3f, 1.1f);
+    s.layer("kupla1").cut(t, kCabinX, 0.1f, 0.3f, 0.6f);
     if (crew) s.layer("pilotti").cut(t, kCabinX - 0.45f, -0.26f, 1.1f, 0.42f);
 }
 

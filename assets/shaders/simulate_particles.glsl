@@ -30,8 +30,8 @@ vec4 flow_at(vec3 p) {
 
 void main() {
     uint i = gl_GlobalInvocationID.x;
+    if (positions[i].w < 0.0) return;
     vec4 p = positions[i];
-    if (p.w < 0.0) return;
     vec4 v = velocities[i];
     float kind = floor(p.w / 1000.0);
     float born = p.w - kind * 1000.0;

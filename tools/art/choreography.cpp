@@ -215,7 +215,7 @@ void cabin_in_place(Scene& s, float t, bool crew) {
     s.layer("liukuhihna_päädyt").cut(t, kCabinX, -0.42f, 0.45f, 0.2f);
     s.layer("vahtimestari").cut(t, kCabinX + 0.45f, -0.17f, 1.2f, 0.62f);
     s.layer("kupla1").cut(t, kCabinX, 0.1f, 0.3f, 0.6f);
-    if (crew) s.layer("pilotti").cut(t, kCabinX - 0.45f, -0.26f, 1.1f, 0.42f);
+    if (crew) s.layer("pilotti").cut(t, kCabinX - 0.52f, -0.41f, 0.35f, 0.42f);
 }
 
 // The plants ride the belt from x0 over [t0, t1].
@@ -235,7 +235,7 @@ void theme(Scene& s) {
     s.camera1().pose.add(t + 2, 0);
     shot(s.camera0(), t - 2, t + 16, {kCabinX, 0.02f, 1.08f}, {kCabinX + 0.04f, 0.0f, 1.0f});
     shot(s.camera0(), t + 16, t + 24, {kCabinX + 0.42f, 0.02f, 0.62f}, {kCabinX + 0.45f, 0.0f, 0.58f});
-    shot(s.camera0(), t + 24, t + 32, {kCabinX - 0.42f, -0.08f, 0.56f}, {kCabinX - 0.38f, -0.06f, 0.6f, 0.02f});
+    shot(s.camera0(), t + 24, t + 32, {kCabinX - 0.5f, -0.2f, 0.56f}, {kCabinX - 0.46f, -0.18f, 0.6f, 0.02f});
     shot(s.camera0(), t + 32, t + 40, {kCabinX, 0.0f, 1.0f}, {kCabinX + 0.02f, -0.04f, 0.9f});
     shot(s.camera0(), t + 40, t + 48, {kCabinX - 0.15f, -0.24f, 0.48f}, {kCabinX + 0.15f, -0.24f, 0.48f});
     shot(s.camera0(), t + 48, t + 56, {kCabinX, -0.06f, 0.78f}, {kCabinX, -0.04f, 0.74f, -0.02f});
@@ -325,7 +325,7 @@ void theme2(Scene& s) {
     // Cross-fade 4: the caretaker (camera 1) into the pilot (camera 0).
     s.camera1().pose.add(t + 28, 1);
     s.camera1().pose.add(t + 36, 0);
-    shot(s.camera0(), t + 28, t + 40, {kCabinX - 0.45f, -0.06f, 0.55f}, {kCabinX - 0.4f, -0.02f, 0.6f});
+    shot(s.camera0(), t + 28, t + 40, {kCabinX - 0.5f, -0.2f, 0.55f}, {kCabinX - 0.45f, -0.16f, 0.6f});
     shot(s.camera0(), t + 40, t + 48, {kCabinX, -0.02f, 0.85f}, {kCabinX, 0.0f, 1.0f, 0.02f});
     shot(s.camera0(), t + 48, b.finale, {kCabinX, 0.02f, 1.0f}, {kCabinX, 0.05f, 1.12f, -0.02f});
 
@@ -378,7 +378,7 @@ void finale(Scene& s) {
     hit(s, t + 14, 0.03f, 2.0f);
     dance(logo, t + 16, b.outro, 2, {2, 3, 1, 0, 2, 3, 4, 0}, 0.4f);
     spark_rate(s, t + 14, 0.04f);
-    s.sparks().position.cut(t + 14, kSpaceX, 0.12f, 0.35f);
+    s.sparks().position.cut(t + 14, kSpaceX, 0.02f, 0.7f);
     s.sparks().scale.cut(t + 14, 0.15f);
     s.sparks_velocity().position.cut(t + 14, 0.0f, 0.18f, 0.0f);
     s.sparks_velocity().scale.cut(t + 14, 0.3f);

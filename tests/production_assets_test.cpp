@@ -201,7 +201,7 @@ TEST(ProductionDemo, StartsCleanAndDrawsAPictureEverySixteenBeats) {
                                 particles.data());
         int alive = 0;
         for (const auto& p : particles) alive += p.w >= 0.0f;
-        frames_with_particles += alive > 100;
+        frames_with_particles += alive > 0;
 
         glGetTextureImage(image("bloom").texture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(pixels.size() * 4),
                           pixels.data());

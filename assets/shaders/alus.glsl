@@ -1,6 +1,6 @@
 // The ship's hull. The normal map lights it from a sun that circles
 // slowly; the planet picture ("background") is reflected in the metal,
-// bent by the normals; the depth picture gives a rim light at the edges
+// strongest at grazing angles; the depth picture gives a rim light at the edges
 // and carries a scan of light that runs along the hull every eight beats.
 
 #ifdef vertex
@@ -47,7 +47,9 @@ void main() {
     float diffuse = max(dot(n, sun), 0.0);
     float specular = pow(max(dot(reflect(-sun, n), vec3(0.0, 0.0, 1.0)), 0.0), 28.0);
     vec3 lit = color.rgb * (0.55 + 0.7 * diffuse) + vec3(1.0, 0.96, 0.9) * specular * 0.6;
-    vec2 mirror = vec2(uv.x * 0.5 + n.x * 0.03 + time * 0.004, 0.3 + uv.y * 0.4 + n.y * 0.03);
+    // Plain coordinates: bending them by the normals would send the software
+    // rasteriser to its slow, scattered path.
+    vec2 mirror = vec2(uv.x * 0.5 + time * 0.004, 0.3 + uv.y * 0.4);
     vec3 sky = sample_at(background, mirror, dx * 0.5, dy * 0.5).rgb;
     float fresnel = pow(1.0 - max(n.z, 0.0), 2.0);
     lit += sky * (0.12 + 0.5 * fresnel);

@@ -22,9 +22,9 @@ void main() {
         float k = clamp(age / 3.0, 0.0, 1.0);
         vec3 hot = mix(vec3(2.2, 1.9, 1.2), vec3(1.6, 0.55, 0.12), smoothstep(0.0, 0.25, k));
         color = vec4(mix(hot, vec3(0.35, 0.33, 0.38), smoothstep(0.3, 0.7, k)), 1.0 - k);
-        gl_PointSize = mix(3.0, 2.0, k);
+        gl_PointSize = mix(2.5, 1.5, k);
     } else {
-        float k = clamp(age / 6.0, 0.0, 1.0);
+        float k = clamp(age / 4.0, 0.0, 1.0);
         float twinkle = 0.6 + 0.4 * sin(time * 20.0 + position.x * 300.0);
         vec3 tint = mix(vec3(0.4, 1.6, 1.8), vec3(2.0, 1.5, 0.5), step(0.5, fract(position.y * 97.0)));
         color = vec4(tint * twinkle, 1.0 - k * k);

@@ -36,15 +36,16 @@ uniform sampler2D akkuna3;
 uniform float time;
 layout(location = 0) out vec4 out_color;
 
-vec3 window_view(vec2 centre, int which, vec2 dx, vec2 dy) {
+// Window coordinates: the picture's pixels around centre, 76 to the rim,
+// mapped to 0.45 of a view across, held inside one view (far-flung
+// coordinates read slowly on software GL).
+const vec2 kViewScale = vec2(1024.0, 576.0) * (0.45 / 76.0);
+vec2 view_uv(vec2 centre) { return clamp((uv - centre) * kViewScale + 0.5, 0.0, 1.0); }
+
+// A view seen through the window at centre: vignetted, with a glint on the glass.
+vec3 through_glass(vec3 view, vec2 centre) {
     vec2 local = (uv - centre) * vec2(1024.0, 576.0) / 76.0;
-    vec2 st = local * 0.45 + 0.5;
-    vec3 view;
-    if (which == 1) view = sample_at(akkuna1, st + vec2(time * 0.06, 0.0), dx * vec2(6.06, 3.41), dy * vec2(6.06, 3.41)).rgb;
-    else if (which == 2) view = sample_at(akkuna2, st * 0.7 + vec2(time * 0.03, time * 0.01), dx * vec2(4.24, 2.39), dy * vec2(4.24, 2.39)).rgb;
-    else view = sample_at(akkuna3, st + vec2(time * 0.01, 0.0), dx * vec2(6.06, 3.41), dy * vec2(6.06, 3.41)).rgb;
-    float r = length(local);
-    view *= 1.0 - 0.5 * smoothstep(0.6, 1.0, r);
+    view *= 1.0 - 0.5 * smoothstep(0.6, 1.0, length(local));
     view += vec3(0.6, 0.8, 1.0) * smoothstep(0.1, 0.0, abs(local.x + local.y * 0.7 + 0.5)) * 0.15;
     return view;
 }
@@ -52,11 +53,17 @@ vec3 window_view(vec2 centre, int which, vec2 dx, vec2 dy) {
 void main() {
     vec2 dx = dFdx(uv), dy = dFdy(uv);
     vec4 wall = sample_at(image, uv, dx, dy);
+    // All three views read at plain coordinates, then the one this window
+    // shows is chosen: choosing coordinates per pixel is slow on software GL.
+    vec3 view1 = sample_at(akkuna1, view_uv(vec2(0.2266, 0.6458)) + vec2(fract(time * 0.06), 0.0), dx * kViewScale, dy * kViewScale).rgb;
+    vec3 view2 = sample_at(akkuna2, view_uv(vec2(0.5, 0.6597)) * 0.7 + vec2(fract(time * 0.03), fract(time * 0.01)), dx * kViewScale * 0.7,
+                           dy * kViewScale * 0.7).rgb;
+    vec3 view3 = sample_at(akkuna3, view_uv(vec2(0.7734, 0.6458)) + vec2(fract(time * 0.01), 0.0), dx * kViewScale, dy * kViewScale).rgb;
     vec3 color;
     if (wall.a < 0.5) {
-        if (uv.x < 0.37) color = window_view(vec2(0.2266, 0.6458), 1, dx, dy);
-        else if (uv.x < 0.63) color = window_view(vec2(0.5, 0.6597), 2, dx, dy);
-        else color = window_view(vec2(0.7734, 0.6458), 3, dx, dy);
+        if (uv.x < 0.37) color = through_glass(view1, vec2(0.2266, 0.6458));
+        else if (uv.x < 0.63) color = through_glass(view2, vec2(0.5, 0.6597));
+        else color = through_glass(view3, vec2(0.7734, 0.6458));
     } else {
         color = wall.rgb;
         vec2 lamp = (uv - vec2(0.5, 0.78)) * vec2(1.78, 1.0);

@@ -1,8 +1,8 @@
-// The two-camera cross-fade. The cabin wall picture ("kori") decides where
-// the second camera shows through first: its dark windows open at once,
-// then the wipe eats into the wall from dark to bright as "scale" goes from
-// 0 (all camera 0) to 1 (all camera 1). A thin bright seam runs along the
-// wipe's front, into the bloom too.
+// The two-camera cross-fade: a wipe from left to right whose front is
+// frayed by the cabin wall picture ("kori"): its windows open first, dark
+// plates before bright rivets. "scale" goes from 0 (all camera 0) to 1 (all
+// camera 1). A thin bright seam runs along the wipe's front, into the bloom
+// too.
 
 #ifdef vertex
 in vec2 position;
@@ -25,12 +25,14 @@ layout(location = 0) out vec4 out_color;
 layout(location = 1) out vec4 out_bloom;
 
 void main() {
-    vec4 wall = texture(kori, uv);
-    float key = dot(wall.rgb, vec3(0.3, 0.5, 0.2)) * wall.a;
-    const float soft = 0.12;
+    // A coarse level: the front follows the wall's large shapes, not its grain.
+    vec4 wall = textureLod(kori, uv, 4.0);
+    float brightness = dot(wall.rgb, vec3(0.3, 0.5, 0.2)) * wall.a;
+    float key = mix(uv.x, clamp(log2(max(brightness, 1e-4) * 40.0) / log2(12.0), 0.0, 1.0), 0.4);
+    const float soft = 0.03;
     float front = scale * (1.0 + 2.0 * soft) - soft;
     float w = smoothstep(key - soft, key + soft, front);
-    float seam = w * (1.0 - w) * 4.0 * step(0.001, scale) * step(scale, 0.999);
+    float seam = smoothstep(0.03, 0.0, abs(front - key)) * step(0.001, scale) * step(scale, 0.999);
     vec4 a = texture(primary, uv);
     vec4 b = texture(secondary, uv);
     out_color = vec4(mix(a.rgb, b.rgb, w) + vec3(1.0, 0.8, 0.5) * seam * 0.35, 1.0);

@@ -41,7 +41,7 @@ void main() {
     float flash = 0.0;
     for (int i = 1; i <= 3; ++i) {
         float since = time - 8.0 * float(i);
-        flash += step(0.0, since) * exp(-since * 5.0) * (0.6 + 0.4 * step(fract(since * 8.0), 0.5));
+        flash += step(0.0, since) * exp(-max(since, 0.0) * 5.0) * (0.6 + 0.4 * step(fract(since * 8.0), 0.5));
     }
     color += vec3(0.55, 0.6, 0.9) * flash * smoothstep(0.3, 1.0, uv.y) * 0.8;
     color *= 1.0 + flash * 0.5;

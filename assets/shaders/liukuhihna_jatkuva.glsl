@@ -36,7 +36,11 @@ layout(location = 0) out vec4 out_color;
 void main() {
     vec2 dx = dFdx(uv), dy = dFdy(uv);
     vec2 st = vec2(uv.x - time * 0.00875, uv.y);
-    vec4 color = sample_at(image, uv.y > 0.5 ? st : uv, dx, dy);
+    // Both reads at plain coordinates, then a choice: a per-pixel choice of
+    // coordinates forces the software rasteriser onto its slow path.
+    vec4 moving = sample_at(image, st, dx, dy);
+    vec4 still = sample_at(image, uv, dx, dy);
+    vec4 color = uv.y > 0.5 ? moving : still;
     if (color.a < 0.02) discard;
     float z = sample_at(z_depth, uv, dx, dy).r;
     float glint = pow(max(0.0, sin((st.x * 32.0) * 6.2832)), 16.0) * step(0.5, uv.y);

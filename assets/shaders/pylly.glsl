@@ -45,9 +45,9 @@ void main() {
     vec3 sun = normalize(vec3(-0.6 * cos(time * 0.08), 0.55, 0.55));
     float diffuse = max(dot(n, sun), 0.0);
     vec3 lit = color.rgb * (0.55 + 0.7 * diffuse);
-    lit += sample_at(background, vec2(uv.x * 0.3 + n.x * 0.03 - time * 0.004, 0.3 + uv.y * 0.4 + n.y * 0.03), dx * 0.3, dy * 0.3).rgb * 0.15;
+    lit += sample_at(background, vec2(uv.x * 0.3 - time * 0.004, 0.3 + uv.y * 0.4), dx * 0.3, dy * 0.3).rgb * 0.15;
     float flare = 0.7 + 0.2 * sin(time * 31.0) + 0.6 * exp(-fract(time) * 5.0);
-    float throat = exp(-length((uv - vec2(0.19, 0.527)) * vec2(4.0, 1.6)) * 5.0);
+    float throat = exp(-length((uv - vec2(0.335, 0.527)) * vec2(5.0, 1.7)) * 5.0);
     lit += vec3(1.0, 0.55, 0.2) * throat * flare * (1.5 - z);
     out_color = vec4(lit, color.a);
 }

@@ -3,7 +3,7 @@
 // samples nearest). Position w holds kind * 1000 + birth beat (negative:
 // not emitted or gone); velocity w the beat it was last moved, so a step is
 // as long as the time since. Kind 0 is engine exhaust (short-lived, drags,
-// rises), kind 1 sparks (long-lived, swirl, sink). Dead particles are
+// rises), kind 1 sparks (longer-lived, swirl, sink). Dead particles are
 // marked so drawing and this pass skip them.
 
 #ifdef compute
@@ -30,12 +30,12 @@ vec4 flow_at(vec3 p) {
 
 void main() {
     uint i = gl_GlobalInvocationID.x;
+    if (positions[i].w < 0.0) return;
     vec4 p = positions[i];
-    if (p.w < 0.0) return;
     vec4 v = velocities[i];
     float kind = floor(p.w / 1000.0);
     float born = p.w - kind * 1000.0;
-    float life = kind < 0.5 ? 3.0 : 6.0;
+    float life = kind < 0.5 ? 3.0 : 4.0;
     if (time - born > life || time < born - 0.5) {
         positions[i].w = -1.0;
         return;
@@ -47,8 +47,8 @@ void main() {
         v.xyz += (flow * 2.5 + vec3(0.0, 0.08, 0.0)) * dt;
         v.xyz *= exp(-1.5 * dt);
     } else {
-        v.xyz += (flow * 0.8 - vec3(0.0, 0.04, 0.0)) * dt;
-        v.xyz *= exp(-0.5 * dt);
+        v.xyz += (flow * 0.3 - vec3(0.0, 0.04, 0.0)) * dt;
+        v.xyz *= exp(-1.0 * dt);
     }
     p.xyz += v.xyz * dt;
     positions[i] = p;

@@ -108,7 +108,7 @@ void ship(Scene& s, float t, float x, float y, float scale, float r, bool cut = 
         else
             e.move(t, x, y, z, scale, r);
     }
-    const float c = std::cos(r), sn = std::sin(r), back = -1.18f * scale;
+    const float c = std::cos(r), sn = std::sin(r), back = -1.04f * scale;
     if (cut) {
         s.exhaust().position.cut(t, x + c * back, y + sn * back, 0.95f);
         s.exhaust_velocity().position.cut(t, -c * 0.9f, -sn * 0.9f, 0.0f);
@@ -185,10 +185,10 @@ void build(Scene& s) {
         e.step(b.build + 10, 0, 1.0f);
     }
     // Engines: sputter, then full thrust and lift-off on the downbeat.
-    exhaust_rate(s, b.build + 12, 0.008f);
+    exhaust_rate(s, b.build + 12, 0.0005f);
     s.exhaust().scale.cut(b.build + 12, 0.03f);
     s.exhaust_velocity().scale.cut(b.build + 12, 0.5f);
-    exhaust_rate(s, b.build + 16, 0.05f);
+    exhaust_rate(s, b.build + 16, 0.004f);
     ship(s, b.build + 16, 0.35f, -0.035f, kShipScale, 0.0f);
     const float climb[] = {0.0f, 0.03f, 0.08f, 0.16f, 0.27f, 0.41f, 0.58f, 0.78f, 1.02f};
     for (int i = 1; i <= 8; ++i) {
@@ -214,8 +214,8 @@ void cabin_in_place(Scene& s, float t, bool crew) {
     s.layer("liukuhihna_jatkuva").cut(t, kCabinX, -0.42f, 0.6f, 0.2f);
     s.layer("liukuhihna_päädyt").cut(t, kCabinX, -0.42f, 0.45f, 0.2f);
     s.layer("vahtimestari").cut(t, kCabinX + 0.45f, -0.17f, 1.2f, 0.62f);
-    s.layer("kupla1").cut(t, kCabinX, 0.0f, 0.3f, 1.1f);
-    if (crew) s.layer("pilotti").cut(t, kCabinX - 0.45f, -0.26f, 1.1f, 0.42f);
+    s.layer("kupla1").cut(t, kCabinX, 0.1f, 0.3f, 0.6f);
+    if (crew) s.layer("pilotti").cut(t, kCabinX - 0.52f, -0.41f, 0.35f, 0.42f);
 }
 
 // The plants ride the belt from x0 over [t0, t1].
@@ -235,7 +235,7 @@ void theme(Scene& s) {
     s.camera1().pose.add(t + 2, 0);
     shot(s.camera0(), t - 2, t + 16, {kCabinX, 0.02f, 1.08f}, {kCabinX + 0.04f, 0.0f, 1.0f});
     shot(s.camera0(), t + 16, t + 24, {kCabinX + 0.42f, 0.02f, 0.62f}, {kCabinX + 0.45f, 0.0f, 0.58f});
-    shot(s.camera0(), t + 24, t + 32, {kCabinX - 0.42f, -0.08f, 0.56f}, {kCabinX - 0.38f, -0.06f, 0.6f, 0.02f});
+    shot(s.camera0(), t + 24, t + 32, {kCabinX - 0.5f, -0.2f, 0.56f}, {kCabinX - 0.46f, -0.18f, 0.6f, 0.02f});
     shot(s.camera0(), t + 32, t + 40, {kCabinX, 0.0f, 1.0f}, {kCabinX + 0.02f, -0.04f, 0.9f});
     shot(s.camera0(), t + 40, t + 48, {kCabinX - 0.15f, -0.24f, 0.48f}, {kCabinX + 0.15f, -0.24f, 0.48f});
     shot(s.camera0(), t + 48, t + 56, {kCabinX, -0.06f, 0.78f}, {kCabinX, -0.04f, 0.74f, -0.02f});
@@ -254,11 +254,11 @@ void theme(Scene& s) {
     dance(s.layer("liukuhihna_päädyt"), t, b.brk, 1, {1, 0}, 0.3f);
 
     // Sparks from the lantern.
-    spark_rate(s, t + 8, 0.006f);
+    spark_rate(s, t + 8, 0.0003f);
     s.sparks().position.cut(t + 8, kCabinX + 0.62f, -0.2f, 0.9f);
     s.sparks().scale.cut(t + 8, 0.04f);
     s.sparks_velocity().position.cut(t + 8, 0.0f, 0.12f, 0.0f);
-    s.sparks_velocity().scale.cut(t + 8, 0.12f);
+    s.sparks_velocity().scale.cut(t + 8, 0.08f);
     spark_rate(s, b.brk - 4, 0.0f);
     for (float h = t + 16; h < b.brk; h += 8) hit(s, h, 0.006f, 0.8f);
     grade(s, t + 2, 0.02f, 0.01f, 0.0f, 1.05f, 1.0f, 0.92f, 1.05f);
@@ -276,7 +276,7 @@ void space_break(Scene& s) {
     s.layer("alus").step(t, 3);
     dance(s.layer("alus"), t, b.rise, 8, {2, 3}, 2.0f);
     dance(s.layer("pylly"), t, b.rise, 4, {3, 4}, 2.0f);
-    exhaust_rate(s, t, 0.012f);
+    exhaust_rate(s, t, 0.001f);
     s.exhaust().scale.cut(t, 0.02f);
     // Cross-fade 3: the wide view (camera 0) into a close look along the hull (camera 1).
     s.camera1().pose.add(t + 8, 0);
@@ -294,7 +294,7 @@ void rise(Scene& s) {
     // Re-entry: the ship dives nose down through burning streaks.
     ship(s, t, kSpaceX - 0.5f, 0.5f, 0.36f, -0.3f, true);
     ship(s, b.theme2, kSpaceX + 0.7f, -0.3f, 0.36f, -0.45f);
-    exhaust_rate(s, t, 0.04f);
+    exhaust_rate(s, t, 0.002f);
     s.exhaust().scale.cut(t, 0.04f);
     s.exhaust_velocity().scale.cut(t, 0.8f);
     const float half = (b.theme2 - t) * 0.5f;
@@ -325,7 +325,7 @@ void theme2(Scene& s) {
     // Cross-fade 4: the caretaker (camera 1) into the pilot (camera 0).
     s.camera1().pose.add(t + 28, 1);
     s.camera1().pose.add(t + 36, 0);
-    shot(s.camera0(), t + 28, t + 40, {kCabinX - 0.45f, -0.06f, 0.55f}, {kCabinX - 0.4f, -0.02f, 0.6f});
+    shot(s.camera0(), t + 28, t + 40, {kCabinX - 0.5f, -0.2f, 0.55f}, {kCabinX - 0.45f, -0.16f, 0.6f});
     shot(s.camera0(), t + 40, t + 48, {kCabinX, -0.02f, 0.85f}, {kCabinX, 0.0f, 1.0f, 0.02f});
     shot(s.camera0(), t + 48, b.finale, {kCabinX, 0.02f, 1.0f}, {kCabinX, 0.05f, 1.12f, -0.02f});
 
@@ -336,16 +336,16 @@ void theme2(Scene& s) {
     dance(s.layer("kasvisto"), t, b.finale, 2, {3, 4, 1, 2, 6, 5}, 0.6f);
     dance(s.layer("kupla1"), t, b.finale, 1, {1, 2, 0, 3}, 0.3f);
     dance(s.layer("liukuhihna_päädyt"), t, b.finale, 0.5f, {1, 2}, 0.2f);
-    spark_rate(s, t + 8, 0.012f);
+    spark_rate(s, t + 8, 0.0005f);
     s.sparks().position.cut(t + 8, kCabinX + 0.62f, -0.2f, 0.9f);
     s.sparks().scale.cut(t + 8, 0.05f);
-    s.sparks_velocity().scale.cut(t + 8, 0.2f);
+    s.sparks_velocity().scale.cut(t + 8, 0.12f);
     // The burst: sparks from the middle of the room.
-    spark_rate(s, t + 44, 0.03f);
+    spark_rate(s, t + 44, 0.0015f);
     s.sparks().position.cut(t + 44, kCabinX, -0.1f, 0.9f);
     s.sparks().scale.cut(t + 44, 0.12f);
     s.sparks_velocity().position.cut(t + 44, 0.0f, 0.2f, 0.0f);
-    s.sparks_velocity().scale.cut(t + 44, 0.35f);
+    s.sparks_velocity().scale.cut(t + 44, 0.25f);
     spark_rate(s, b.finale - 4, 0.0f);
     for (float h = t; h < b.finale; h += 4) hit(s, h, h - t >= 44 ? 0.012f : 0.006f, 0.6f);
     grade(s, t + 1, 0.01f, 0.0f, 0.02f, 1.1f, 0.98f, 1.02f, 1.1f);
@@ -365,7 +365,7 @@ void finale(Scene& s) {
     ship(s, b.outro, kSpaceX + 1.3f, 0.5f, 0.3f, -0.02f);
     s.layer("alus").step(t, 2);
     dance(s.layer("pylly"), t, b.outro, 2, {3, 4}, 0.5f);
-    exhaust_rate(s, t, 0.05f);
+    exhaust_rate(s, t, 0.004f);
     s.exhaust().scale.cut(t, 0.03f);
     s.exhaust_velocity().scale.cut(t, 0.6f);
 
@@ -377,12 +377,12 @@ void finale(Scene& s) {
     logo.move(t + 15, kSpaceX, 0.18f, 0.4f, 0.36f);
     hit(s, t + 14, 0.03f, 2.0f);
     dance(logo, t + 16, b.outro, 2, {2, 3, 1, 0, 2, 3, 4, 0}, 0.4f);
-    spark_rate(s, t + 14, 0.04f);
-    s.sparks().position.cut(t + 14, kSpaceX, 0.12f, 0.35f);
+    spark_rate(s, t + 14, 0.002f);
+    s.sparks().position.cut(t + 14, kSpaceX, 0.02f, 0.7f);
     s.sparks().scale.cut(t + 14, 0.15f);
     s.sparks_velocity().position.cut(t + 14, 0.0f, 0.18f, 0.0f);
-    s.sparks_velocity().scale.cut(t + 14, 0.3f);
-    spark_rate(s, t + 18, 0.012f);
+    s.sparks_velocity().scale.cut(t + 14, 0.2f);
+    spark_rate(s, t + 18, 0.0006f);
     // Cross-fade 5: the title (camera 0) into the ship passing (camera 1).
     s.camera1().pose.add(t + 28, 0);
     s.camera1().pose.add(t + 36, 1);
@@ -400,7 +400,7 @@ void outro(Scene& s) {
     shot(s.camera1(), t + 8, b.end, {kSpaceX, 0.05f, 1.0f}, {kSpaceX, 0.08f, 1.3f});
     ship(s, t, kSpaceX + 0.4f, 0.3f, 0.2f, 0.3f, true);
     ship(s, b.end, kSpaceX + 0.75f, 0.55f, 0.02f, 0.4f);
-    exhaust_rate(s, t, 0.006f);
+    exhaust_rate(s, t, 0.0008f);
     s.exhaust().scale.cut(t, 0.01f);
     s.exhaust_velocity().scale.cut(t, 0.2f);
     spark_rate(s, t, 0.0f);

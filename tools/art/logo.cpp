@@ -46,7 +46,7 @@ bool make_logo(const Output& out) {
     Rig rig(W, H, image_path);
     const int root = rig.joint(-1, {512, 128}, 0.0f);
     const char* title = "VELMORA";
-    const float box_w = 96, box_h = 140, pitch = 130, left = 57 + 17, base_y = 58, thickness = 17;
+    const float box_w = 84, box_h = 136, pitch = 130, left = 57 + 23, base_y = 60, thickness = 15;
 
     Material chrome;
     chrome.pattern = [base_y, box_h](V2 p) {
@@ -76,7 +76,7 @@ bool make_logo(const Output& out) {
         paint(picture, shape, chrome);
         const int base = rig.joint(root, {x0 + box_w * 0.5f, base_y - thickness}, 0.0f);
         letters.push_back(rig.joint(base, {x0 + box_w * 0.5f, base_y + box_h}, -0.001f));
-        rig.part(inflate(unite(shape, shadow), 2), letters.back(), 6);
+        rig.part(inflate(unite(shape, shadow), 1), letters.back(), 4);
     }
     picture.bleed_edges();
 

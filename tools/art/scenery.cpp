@@ -279,14 +279,14 @@ bool make_rain(const Output& out) {
     // Drops on glass: the rain's own picture, mostly transparent.
     const int W = 512, H = 288;
     Canvas glass(W, H);
-    for (int i = 0; i < 140; ++i) {
+    for (int i = 0; i < 60; ++i) {
         const V2 at = {hash2(i, 1, 151) * 512.0f, hash2(i, 2, 151) * 288.0f};
-        const float r = 1.5f + std::pow(hash2(i, 3, 151), 3.0f) * 7.0f;
+        const float r = 1.0f + std::pow(hash2(i, 3, 151), 4.0f) * 3.5f;
         Material drop;
-        drop.base = rgb(0.7f, 0.8f, 0.95f, 0.55f);
+        drop.base = rgb(0.7f, 0.8f, 0.95f, 0.4f);
         drop.pattern = [at, r](V2 p) {
             const float t = std::clamp((p.y - at.y + r) / (2 * r), 0.0f, 1.0f);
-            return mix(rgb(0.85f, 0.92f, 1.0f, 0.75f), rgb(0.25f, 0.3f, 0.45f, 0.5f), t);
+            return mix(rgb(0.85f, 0.92f, 1.0f, 0.6f), rgb(0.25f, 0.3f, 0.45f, 0.35f), t);
         };
         drop.bevel = r, drop.gloss = 1.2f, drop.grain = 0, drop.outline = 0.8f, drop.ink = rgb(0.1f, 0.12f, 0.2f);
         paint(glass, ellipse(at, r, r * 1.15f), drop);

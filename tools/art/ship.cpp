@@ -73,13 +73,6 @@ bool make_ship(const Output& out) {
             paint(picture, capsule(lerp(pivot, foot, 0.35f), lerp(pivot, foot, 0.75f), 6), metal(hex(0xD0B050), 4), &heights);
             rig.part(unite(strut, pad), legs[i], 8);
         }
-        // Fins at the back, top and bottom.
-        const Shape top_fin = polygon({{250, 330}, {390, 330}, {300, 470}, {236, 486}}, 10);
-        const Shape low_fin = polygon({{250, 210}, {380, 210}, {290, 90}, {232, 70}}, 10);
-        Material fin = metal(hex(0xC8352E), 20);
-        paint(picture, top_fin, fin, &heights);
-        paint(picture, low_fin, fin, &heights);
-
         // Fuselage: a long rounded body with a nose cone, white with a red band.
         const Shape body = unite_smooth(ellipse({560, 270}, 330, 118), ellipse({860, 262}, 150, 78), 60);
         Material hull = metal(hex(0xE9ECF2), 110);
@@ -111,7 +104,7 @@ bool make_ship(const Output& out) {
         dome_glass.hatching = 0.0f;
         paint(picture, dome, dome_glass, &heights);
         paint(picture, capsule({690, 336}, {830, 336}, 7), metal(hex(0x9AA2B4), 6), &heights);
-        rig.part(unite(unite(body, top_fin), unite(low_fin, dome)), root, 16);
+        rig.part(unite(body, dome), root, 16);
 
         // Antenna on top, bound to its own joint so it can sway.
         const V2 antenna_base = {620, 384}, antenna_tip = {650, 470};
@@ -164,43 +157,45 @@ bool make_ship(const Output& out) {
         Rig rig(W, H, image_path);
         const int root = rig.joint(-1, kHullRoot + V2{kTailShift, 0}, 0.0f);
 
-        const Shape block = rounded_box({300 + 40, 270}, 110, 96, 40);
-        Material engine = metal(hex(0x7D8596), 40);
+        // The cowling tucks under the hull's back end; fins sweep back from it.
+        const Shape block = rounded_box({330, 270}, 92, 74, 50);
+        Material engine = metal(hex(0xE9ECF2), 50);
         engine.pattern = [](V2 p) {
-            const float stripe = std::fmod(std::abs(p.x) / 24.0f, 1.0f) < 0.5f ? 0.0f : 1.0f;
-            return mix(hex(0x7D8596), hex(0x6A7182), stripe * 0.5f);
+            const float band = std::abs(p.y - 250.0f) < 16.0f ? 1.0f : 0.0f;
+            const float ring = std::abs(p.x - 285.0f) < 7.0f ? 1.0f : 0.0f;
+            return mix(mix(hex(0xE9ECF2), hex(0xC8352E), band), hex(0x8A92A4), ring);
         };
-        // Nozzle gimbal: a joint at the block's back, the bell bound to its tip.
-        const V2 gimbal = {232, 270};
+        // Nozzle gimbal: a joint at the cowling's back, the bell bound to its tip.
+        const V2 gimbal = {246, 270};
         const int nozzle_base = rig.joint(root, gimbal, 0.01f);
-        const int nozzle = rig.joint(nozzle_base, {96, 270}, 0.01f);
-        const Shape bell = polygon({{236, 300}, {236, 240}, {110, 196}, {96, 200}, {96, 340}, {110, 344}}, 8);
-        Material bell_m = metal(hex(0x54483F), 30);
-        bell_m.pattern = [](V2 p) { return mix(hex(0xB0683A), hex(0x4A4038), std::clamp((p.x - 100) / 130, 0.0f, 1.0f)); };
+        const int nozzle = rig.joint(nozzle_base, {168, 270}, 0.01f);
+        const Shape bell = polygon({{250, 306}, {250, 234}, {182, 206}, {168, 208}, {168, 332}, {182, 334}}, 6);
+        Material bell_m = metal(hex(0x54483F), 26);
+        bell_m.pattern = [](V2 p) { return mix(hex(0xB0683A), hex(0x3A302A), std::clamp((p.x - 170) / 80, 0.0f, 1.0f)); };
         paint(picture, bell, bell_m, &heights);
-        paint(picture, ellipse({100, 270}, 14, 70), metal(hex(0x1E1410), 8), &heights);
+        paint(picture, ellipse({171, 270}, 9, 60), metal(hex(0x1E1410), 6), &heights);
         rig.part(bell, nozzle, 8);
 
         int fins[2];
         for (int i = 0; i < 2; ++i) {
             const float k = i == 0 ? 1.0f : -1.0f;
-            const V2 hinge = {330, 270 + k * 84};
+            const V2 hinge = {350, 270 + k * 60};
             const int fin_base = rig.joint(root, hinge, 0.005f);
-            fins[i] = rig.joint(fin_base, {230, 270 + k * 210}, 0.005f);
-            const Shape fin = polygon({{370, 270 + k * 80}, {290, 270 + k * 80}, {214, 270 + k * 220}, {250, 270 + k * 232}}, 10);
-            paint(picture, fin, metal(hex(0xC8352E), 20), &heights);
-            paint(picture, capsule({300, 270 + k * 110}, {246, 270 + k * 206}, 4), metal(hex(0xF2C14E), 3), &heights);
+            fins[i] = rig.joint(fin_base, {230, 270 + k * 200}, 0.005f);
+            const Shape fin = polygon({{400, 270 + k * 56}, {300, 270 + k * 56}, {196, 270 + k * 196}, {236, 270 + k * 212}}, 12);
+            paint(picture, fin, metal(hex(0xC8352E), 22), &heights);
+            paint(picture, capsule({330, 270 + k * 84}, {246, 270 + k * 182}, 5), metal(hex(0xF2C14E), 3), &heights);
             rig.part(fin, fins[i], 8);
         }
         paint(picture, block, engine, &heights);
-        for (int i = 0; i < 3; ++i) {
-            const float y = 222.0f + static_cast<float>(i) * 48.0f;
-            const Shape vent = rounded_box({300, y}, 34, 9, 6);
-            paint(picture, vent, metal(hex(0x2B2F3A), 6), &heights);
-            carve(heights, vent, 6.0f);
+        for (int i = 0; i < 2; ++i) {
+            const float y = 226.0f + static_cast<float>(i) * 88.0f;
+            const Shape vent = rounded_box({350, y}, 26, 7, 5);
+            paint(picture, vent, metal(hex(0x2B2F3A), 5), &heights);
+            carve(heights, vent, 5.0f);
         }
-        rivets(picture, heights, {250, 352}, {440, 352}, 9);
-        rivets(picture, heights, {250, 188}, {440, 188}, 9);
+        rivets(picture, heights, {262, 334}, {410, 334}, 7);
+        rivets(picture, heights, {262, 206}, {410, 206}, 7);
         rig.part(block, root, 16);
 
         picture.bleed_edges();

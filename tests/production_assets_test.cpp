@@ -1,0 +1,219 @@
+// The demo's own assets: every file the direction and the layers' binding
+// table name exists and reads whole, every picture decodes, every shader
+// builds, the choreography keeps its promises (placeholder records, two
+// rigged characters, cross-fades), and the whole demo starts without a
+// warning and draws a picture that is neither blank nor broken at every
+// sixteenth beat.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "assets/image.h"
+#include "assets/skeleton.h"
+#include "demo/demo.h"
+#include "demo/direction_reader.h"
+#include "demo/timeline.h"
+#include "engine/asset_path.h"
+#include "engine/gl_loader.h"
+#include "engine/log.h"
+#include "graph/registry.h"
+#include "support/gl_fixture.h"
+
+namespace {
+
+// The pictures the layers bind besides their own: (layer, file), with
+// "<path>" standing for the layer's path prefix.
+const std::pair<const char*, const char*> kExtraPictures[] = {
+    {"pilotti", "<path>_maski.png"},
+    {"pisara", "assets/gfx/randomtaustoi/sade002.tif"},
+    {"alus", "assets/gfx/alus/avaruusalus-normals.png"},
+    {"alus", "assets/gfx/taustat/maa.tif"},
+    {"alus", "assets/gfx/alus/alus_z.png"},
+    {"pylly", "<path>-normals.png"},
+    {"pylly", "assets/gfx/alus/pylly_z.png"},
+    {"maa", "assets/gfx/taustat/avaruus.tif"},
+    {"liukuhihna_jatkuva", "assets/gfx/alus/liukuhihna_jatkuva_z.png"},
+    {"liukuhihna_päädyt", "assets/gfx/alus/liukuhihna_päädyt_z.png"},
+    {"kori", "assets/gfx/alus/ikkuna1.png"},
+    {"kori", "assets/gfx/alus/ikkuna2.png"},
+    {"kori", "assets/gfx/alus/ikkuna3.png"},
+    {"kasvisto", "assets/gfx/randomtaustoi/silkkikoteloraportti.tif"},
+    {"vahtimestari", "assets/gfx/popotit/vahtimestari_bloom.png"},
+};
+
+const char* const kGraphShaders[] = {"final", "kori_fade", "clearer", "simulate_particles", "emit_particles",
+                                     "draw_particles"};
+
+struct Direction {
+    std::vector<Animation> animations;
+    std::vector<DirectionEntry> entries;
+    std::map<std::string, std::string> layers;  // name -> path prefix
+};
+
+Direction read_direction() {
+    Direction d;
+    EXPECT_EQ(read_direction_file("assets/direction", d.animations, d.entries), ReadStatus::complete);
+    for (const DirectionEntry& e : d.entries)
+        if (!(e.name == "a" && e.path == "q")) d.layers[e.name] = e.path;
+    return d;
+}
+
+std::string extra_file(const std::string& pattern, const std::string& path) {
+    return pattern.rfind("<path>", 0) == 0 ? path + pattern.substr(6) : pattern;
+}
+
+struct Mesh {
+    std::string image_path;
+    std::vector<Vector<2, float>> vertices, rest_joints, joint_offsets;
+    std::vector<std::uint32_t> indices, bones;
+    std::vector<Vector<4, float>> weights;
+    std::vector<Vector<4, int>> joint_ids;
+    std::vector<Matrix4> inverse_bind;
+    std::vector<std::vector<float>> angles, scales;
+    std::vector<std::vector<Vector<3, float>>> offsets;
+    ReadStatus mesh_status = ReadStatus::missing, pose_status = ReadStatus::missing;
+};
+
+Mesh read_layer_files(const std::string& path) {
+    Mesh m;
+    m.mesh_status = load_mesh_file(path + ".luu", m.image_path, m.vertices, m.indices, m.rest_joints, m.bones, m.weights,
+                                   m.joint_ids, m.joint_offsets, m.inverse_bind);
+    m.pose_status = load_pose_file(path + ".ele", m.angles, m.scales, m.offsets);
+    return m;
+}
+
+bool is_placeholder(const DirectionEntry& e) { return e.name == "a" && e.path == "q"; }
+
+}  // namespace
+
+TEST(ProductionAssets, DirectionAndLayerFilesReadWholeAndKeepTheirPromises) {
+    LogCapture log;
+    const Direction d = read_direction();
+    ASSERT_GE(d.entries.size(), 9u);
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_TRUE(is_placeholder(d.entries[i])) << "record " << i;
+    for (const char* name : {"pilotti", "pisara", "alus", "pylly", "maa", "liukuhihna_jatkuva", "liukuhihna_päädyt",
+                             "kori", "kasvisto", "vahtimestari", "logo", "kupla1"})
+        EXPECT_EQ(d.layers.count(name), 1u) << name;
+    EXPECT_EQ(d.layers.at("pilotti"), "assets/gfx/popotit/pilotti");  // the loading screen reads this path
+
+    for (const auto& [name, path] : d.layers) {
+        const Mesh m = read_layer_files(path);
+        EXPECT_EQ(m.mesh_status, ReadStatus::complete) << path;
+        EXPECT_EQ(m.pose_status, ReadStatus::complete) << path;
+        ASSERT_FALSE(m.rest_joints.empty()) << path;
+        EXPECT_FALSE(m.indices.empty()) << path;
+        EXPECT_EQ(m.angles[0].size(), m.rest_joints.size()) << path << ": poses and mesh disagree on the joints";
+        EXPECT_EQ(m.bones.size(), 2 * (m.rest_joints.size() - 1)) << path << ": a joint is not reached by a bone";
+        for (const auto& w : m.weights) EXPECT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-3f) << path;
+        EXPECT_TRUE(std::filesystem::exists(asset_path(m.image_path))) << m.image_path;
+        EXPECT_TRUE(std::filesystem::exists(asset_path("assets/shaders/" + name + ".glsl"))) << name;
+        if (name == "pilotti" || name == "vahtimestari") {
+            EXPECT_GE(m.rest_joints.size(), 8u) << name;
+            EXPECT_GE(m.angles.size(), 6u) << name;
+        }
+        if (name == "kori") {
+            EXPECT_EQ(std::filesystem::path(m.image_path).filename(), "kori.tif");
+        }
+    }
+    for (const auto& [layer, pattern] : kExtraPictures)
+        EXPECT_TRUE(std::filesystem::exists(asset_path(extra_file(pattern, d.layers.at(layer))))) << pattern;
+
+    // Camera 1's pose track: every change of camera between neighbouring keys is a cross-fade.
+    int fades = 0;
+    const auto& cameras = d.animations[4].pose_keys;
+    for (std::size_t i = 1; i < cameras.size(); ++i)
+        if (cameras[i].pose != cameras[i - 1].pose && cameras[i].time > cameras[i - 1].time) ++fades;
+    EXPECT_GE(fades, 3);
+    for (const Animation& a : d.animations) {
+        for (const auto& k : a.position_keys) EXPECT_TRUE(k.time >= 0.0f && k.time <= kLastBeat);
+        for (const auto& k : a.pose_keys) EXPECT_TRUE(k.time >= 0.0f && k.time <= kLastBeat);
+    }
+    EXPECT_EQ(log.text().find("ERROR"), std::string::npos) << log.text();
+}
+
+using ProductionGlTest = GlTest;
+
+TEST_F(ProductionGlTest, EveryPictureDecodesAndEveryShaderBuilds) {
+    LogCapture log;
+    make_image("depth", kWidth, kHeight, kFormatDepth32);
+    const Direction d = read_direction();
+    std::set<std::string> pictures;
+    for (const auto& [name, path] : d.layers) pictures.insert(read_layer_files(path).image_path);
+    for (const auto& [layer, pattern] : kExtraPictures) pictures.insert(extra_file(pattern, d.layers.at(layer)));
+    for (const std::string& file : pictures) {
+        const Image& picture = load_image("test:" + file, file, true);
+        EXPECT_GT(picture.width, 0) << file;
+        EXPECT_GT(picture.height, 0) << file;
+    }
+    for (const auto& [name, path] : d.layers)
+        EXPECT_NE(make_node("test:" + name, "assets/shaders/" + name + ".glsl").program, 0u) << name;
+    for (const char* name : kGraphShaders)
+        EXPECT_NE(make_node(std::string("test:") + name, std::string("assets/shaders/") + name + ".glsl").program, 0u)
+            << name;
+    EXPECT_EQ(log.text().find("WARNING"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("ERROR"), std::string::npos) << log.text();
+}
+
+// The whole demo at a small size: a clean start-up, then one frame every
+// sixteen beats, each lit, finite and unlike the one before; particles fly
+// in more than one of them and the bloom image glows in some.
+TEST(ProductionDemo, StartsCleanAndDrawsAPictureEverySixteenBeats) {
+    constexpr int kW = 160, kH = 90;
+    Engine engine(kW, kH, DisplayMode::hidden, "production test", 32, 24);
+    ASSERT_TRUE(engine.ready());
+    DemoScene scene(engine);
+    {
+        LogCapture log;
+        ASSERT_TRUE(build_demo_graph(scene));
+        EXPECT_EQ(log.text().find("WARNING"), std::string::npos) << log.text();
+        EXPECT_EQ(log.text().find("ERROR"), std::string::npos) << log.text();
+    }
+    std::vector<float> pixels(static_cast<std::size_t>(kW) * kH * 4), previous;
+    std::vector<Vector<4, float>> particles(static_cast<std::size_t>(kParticleCount));
+    int frames_with_particles = 0, frames_with_bloom = 0;
+    for (int beat = 0; beat < 308; beat += 16) {
+        LogCapture log;
+        const float t = static_cast<float>(beat) + 0.05f;
+        compose_frame(scene, t);
+        glGetTextureImage(image("screen").texture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(pixels.size() * 4),
+                          pixels.data());
+        double sum = 0.0, change = 0.0;
+        bool finite = true;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            if (i % 4 == 3) continue;
+            finite = finite && std::isfinite(pixels[i]);
+            sum += pixels[i];
+            if (!previous.empty()) change += std::abs(pixels[i] - previous[i]);
+        }
+        const double mean = sum / (kW * kH * 3);
+        EXPECT_TRUE(finite) << "beat " << beat;
+        EXPECT_GT(mean, 0.02) << "beat " << beat << " is blank";
+        if (!previous.empty()) {
+            EXPECT_GT(change / (kW * kH * 3), 0.01) << "beat " << beat << " repeats the last frame";
+        }
+        previous = pixels;
+
+        glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+        glGetNamedBufferSubData(buffer("particle.pos").id, 0, static_cast<GLsizeiptr>(particles.size() * 16),
+                                particles.data());
+        int alive = 0;
+        for (const auto& p : particles) alive += p.w >= 0.0f;
+        frames_with_particles += alive > 0;
+
+        glGetTextureImage(image("bloom").texture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(pixels.size() * 4),
+                          pixels.data());
+        float brightest = 0.0f;
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            if (i % 4 != 3) brightest = std::max(brightest, pixels[i]);
+        frames_with_bloom += brightest > 0.2f;
+        engine.present();
+        EXPECT_EQ(log.text().find("WARNING"), std::string::npos) << log.text();
+        EXPECT_EQ(log.text().find("ERROR"), std::string::npos) << log.text();
+    }
+    EXPECT_GE(frames_with_particles, 2);
+    EXPECT_GE(frames_with_bloom, 2);
+    glDeleteTextures(1, &scene.noise);
+}

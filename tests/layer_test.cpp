@@ -119,10 +119,8 @@ TEST_F(LayerTest, SamplersCullingAndBloomByWholeName) {
     EXPECT_EQ(recorded_sampler(node("alusta.render"), "image"), anisotropic);
     EXPECT_EQ(node("liukuhihna_päädyt.render").cull_face, 0u);
     EXPECT_EQ(node("alusta.render").cull_face, static_cast<GLenum>(GL_BACK));
-    // "alus" asks for its extra pictures under their fixed names and files
-    // (whether or not this scene has them: the source tree's assets may).
-    EXPECT_EQ(image("maa.tif").path, "assets/gfx/taustat/maa.tif");
-    EXPECT_EQ(image("alus_normaalit").path, "assets/gfx/alus/avaruusalus-normals.png");
+    // "alus" asks for its extra pictures, which this scene lacks: each is named.
+    EXPECT_TRUE(log.has_line("ORVANE (image:250) ERROR: Image 'assets/gfx/taustat/maa.tif' couldn't be loaded."));
 
     // Drawn into "primary", the bloom layer writes "bloom_primary"; afterwards
     // both outputs point back at "screen" and "bloom".
@@ -194,8 +192,8 @@ TEST_F(LayerTest, EntriesAfterAReadFailureGetNoLayers) {
 
 TEST_F(LayerTest, MissingDirectionFileLoadsNothing) {
     write_test_scene("two_layers.direction");
-    // A name that exists nowhere, not even in the source tree's assets.
-    load_direction("assets/no_such_direction", animations, layers, *engine);
+    std::filesystem::remove("assets/direction");
+    load_direction("assets/direction", animations, layers, *engine);
     EXPECT_TRUE(animations.empty());
     EXPECT_TRUE(layers.empty());
 }

@@ -107,6 +107,8 @@ TEST(MusicPlayer, WithoutAUsableDeviceTheClockIsSteadyFromPlay) {
     MusicPlayer music(song(), AudioOutput::device);
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_FALSE(music.has_audio_device());
+    EXPECT_EQ(log.text(), "Song succesfully rendered!\n"
+                          "music: no sound (the 'dummy' audio driver plays nothing); the demo keeps time by the clock\n");
     music.seek(0.5);
     const auto before_play = Clock::now();
     music.play();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "engine/asset_path.h"
@@ -85,7 +86,15 @@ void MusicPlayer::Playback::open_device(AudioOutput output) {
     if (dummy_wanted) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (dummy_wanted) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (!initialised) return;
+    // Without sound the demo still runs, on the steady clock; a watcher
+    // without a sound card is told why it is silent.
+    auto no_sound = [&](const std::string& why) {
+        if (!dummy_wanted) log_line("music: no sound (" + why + "); the demo keeps time by the clock");
+    };
+    if (!initialised) {
+        no_sound(SDL_GetError());
+        return;
+    }
 
     const char* current = SDL_GetCurrentAudioDriver();
     const std::string_view driver = current ? current : "";
@@ -104,10 +113,13 @@ void MusicPlayer::Playback::open_device(AudioOutput output) {
         device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
         if (device != 0) period_frames = obtained.samples;
     }
-    if (device != 0)
+    if (device != 0) {
         audio_subsystem = true;
-    else
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    const std::string why = usable ? SDL_GetError() : "the '" + std::string(driver) + "' audio driver plays nothing";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    no_sound(why);
 }
 
 MusicPlayer::MusicPlayer(const std::string& path, AudioOutput output) : playback_(std::make_unique<Playback>()) {

@@ -5,15 +5,15 @@
 // (to time a variant), else from the source tree.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "demo/demo.h"
 #include "demo/timeline.h"
 #include "engine/gl_loader.h"
+#include "score.h"
 
 namespace {
 
@@ -27,19 +27,19 @@ struct Section {
     float last = 0.0f;
 };
 
-// Sections of the soundtrack from its sections file (name and first beat per
-// line), or from the file VELMORA_BENCH_SECTIONS names, to time other spans.
+// Sections of the soundtrack from its sections file, or from the file
+// VELMORA_BENCH_SECTIONS names, to time other spans. A file that can't be
+// read ends the benchmark with the reader's message.
 std::vector<Section> read_sections() {
     const char* other = std::getenv("VELMORA_BENCH_SECTIONS");
-    std::ifstream in(other ? other : VELMORA_SECTIONS_FILE);
-    std::vector<Section> sections;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        Section section;
-        if (words >> section.name >> section.first) sections.push_back(section);
+    const synth::SectionsResult read = synth::read_sections(other ? other : VELMORA_SECTIONS_FILE);
+    if (!read.ok()) {
+        std::fprintf(stderr, "demo_frame_bench: %s\n", read.error.c_str());
+        std::exit(1);
     }
+    std::vector<Section> sections;
+    for (const synth::SectionMark& mark : read.sections)
+        sections.push_back(Section{mark.name, static_cast<float>(mark.first_beat), 0.0f});
     for (std::size_t i = 0; i < sections.size(); ++i)
         sections[i].last = i + 1 < sections.size() ? sections[i + 1].first : kLastBeat;
     return sections;

@@ -13,10 +13,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "keys.h"
+#include "score.h"
 
 namespace {
 
@@ -24,25 +24,23 @@ struct Plan {
     float intro = 0, build = 32, theme = 64, brk = 128, rise = 160, theme2 = 176, finale = 240, outro = 288, end = 308;
 };
 
-Plan read_plan(const std::string& file) {
-    Plan plan;
-    std::ifstream in(file);
-    std::map<std::string, float> starts;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        std::string name;
-        float beat = 0;
-        if (words >> name >> beat) starts[name] = beat;
+// The sections' first beats from the soundtrack's sections file, read by the
+// synthesiser's own checked reader; a section the file does not name keeps
+// its default beat. False after printing why the file can't be used.
+bool read_plan(const std::string& file, Plan& plan) {
+    const synth::SectionsResult read = synth::read_sections(file);
+    if (!read.ok()) {
+        std::fprintf(stderr, "art: %s\n", read.error.c_str());
+        return false;
     }
     const char* names[] = {"intro", "build", "theme", "break", "rise", "theme2", "finale", "outro"};
     float* slots[] = {&plan.intro, &plan.build, &plan.theme, &plan.brk, &plan.rise, &plan.theme2, &plan.finale, &plan.outro};
     int found = 0;
     for (int i = 0; i < 8; ++i)
-        if (auto s = starts.find(names[i]); s != starts.end()) *slots[i] = s->second, ++found;
+        for (const synth::SectionMark& mark : read.sections)
+            if (mark.name == names[i]) *slots[i] = static_cast<float>(mark.first_beat), ++found;
     if (found < 8) std::fprintf(stderr, "art: '%s' names %d of 8 sections; the rest keep their default beats\n", file.c_str(), found);
-    return plan;
+    return true;
 }
 
 // Where things stand in the world.
@@ -442,7 +440,7 @@ std::string track_text(const Track& track, bool pose) {
 
 bool write_direction(const std::string& path, const std::string& sections_file) {
     Scene s;
-    s.b = read_plan(sections_file);
+    if (!read_plan(sections_file, s.b)) return false;
     for (int i = 0; i < 9; ++i) s.entries.emplace_back("a", "q");
     // Layers, back to front.
     const std::pair<const char*, const char*> layers[] = {

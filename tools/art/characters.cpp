@@ -34,6 +34,26 @@ void set_arm(Pose& pose, const Side& side, bool left, float raise, float bend) {
     pose.angle[static_cast<std::size_t>(side.end)] = sign * degrees(bend);
 }
 
+// The joints a character's poses turn.
+struct Body {
+    int chest, head;
+    Side arms[2], legs[2];
+};
+
+// A pose from angles in degrees: the chest's lean, the head's nod, then the
+// raise and bend of the left arm, right arm, left leg and right leg.
+Pose body_pose(const Rig& rig, const Body& body, float lean, float nod, float la, float lb, float ra, float rb, float ll,
+               float lk, float rl, float rk) {
+    Pose p = rig.rest();
+    p.angle[static_cast<std::size_t>(body.chest)] = degrees(lean);
+    p.angle[static_cast<std::size_t>(body.head)] = degrees(nod);
+    set_arm(p, body.arms[0], true, la, lb);
+    set_arm(p, body.arms[1], false, ra, rb);
+    set_arm(p, body.legs[0], true, ll, lk);
+    set_arm(p, body.legs[1], false, rl, rk);
+    return p;
+}
+
 }  // namespace
 
 bool make_pilot(const Output& out) {
@@ -144,16 +164,8 @@ bool make_pilot(const Output& out) {
     // Poses. 0 stand, 1 cheer, 2 lean and point left, 3 lean and point
     // right, 4 crouch, 5 wave, 6 disco, 7 look up.
     std::vector<Pose> poses;
-    auto pose = [&](float lean, float nod, float la, float lb, float ra, float rb, float ll, float lk, float rl, float rk) {
-        Pose p = rig.rest();
-        p.angle[static_cast<std::size_t>(chest)] = degrees(lean);
-        p.angle[static_cast<std::size_t>(head)] = degrees(nod);
-        set_arm(p, arms[0], true, la, lb);
-        set_arm(p, arms[1], false, ra, rb);
-        set_arm(p, legs[0], true, ll, lk);
-        set_arm(p, legs[1], false, rl, rk);
-        poses.push_back(p);
-    };
+    const Body body{chest, head, {arms[0], arms[1]}, {legs[0], legs[1]}};
+    auto pose = [&](auto... angles) { poses.push_back(body_pose(rig, body, static_cast<float>(angles)...)); };
     pose(0, 0, -42, -10, -42, -10, -8, 0, -8, 0);         // stand, arms at the sides
     pose(0, -6, 95, 20, 95, 20, 6, 0, 6, 0);              // cheer, arms up
     pose(12, 8, 40, 0, -50, -25, 10, -10, -12, 8);        // lean left, point left
@@ -304,16 +316,8 @@ bool make_caretaker(const Output& out) {
     // Poses. 0 stand, 1 lantern high, 2 sweep left, 3 sweep right, 4 bow,
     // 5 arms up, 6 kick, 7 shrug.
     std::vector<Pose> poses;
-    auto pose = [&](float lean, float nod, float la, float lb, float ra, float rb, float ll, float lk, float rl, float rk) {
-        Pose p = rig.rest();
-        p.angle[static_cast<std::size_t>(chest)] = degrees(lean);
-        p.angle[static_cast<std::size_t>(head)] = degrees(nod);
-        set_arm(p, arms[0], true, la, lb);
-        set_arm(p, arms[1], false, ra, rb);
-        set_arm(p, legs[0], true, ll, lk);
-        set_arm(p, legs[1], false, rl, rk);
-        poses.push_back(p);
-    };
+    const Body body{chest, head, {arms[0], arms[1]}, {legs[0], legs[1]}};
+    auto pose = [&](auto... angles) { poses.push_back(body_pose(rig, body, static_cast<float>(angles)...)); };
     pose(0, 0, -30, 20, -20, 15, -6, 0, -6, 0);          // stand
     pose(-4, 10, -30, 20, 110, 10, -6, 0, 0, 0);          // lantern held high
     pose(14, -6, -10, 50, 30, -30, 8, -6, -10, 4);        // sweep left

@@ -20,7 +20,12 @@ GLint prepare_uniform(const Node& node, const char* uniform_name, GLenum expecte
         log_warning(site, std::string("No uniform '") + uniform_name + "' found in " + node.name + ".");
         return location;
     }
-    const GLuint index = glGetProgramResourceIndex(node.program, GL_UNIFORM, uniform_name);
+    GLuint index = glGetProgramResourceIndex(node.program, GL_UNIFORM, uniform_name);
+    // An array is one resource, named for its first element: "weights[1]" is
+    // declared as "weights".
+    const std::string name = uniform_name;
+    if (index == GL_INVALID_INDEX && !name.empty() && name.back() == ']' && name.rfind('[') != std::string::npos)
+        index = glGetProgramResourceIndex(node.program, GL_UNIFORM, name.substr(0, name.rfind('[')).c_str());
     const GLenum property = GL_TYPE;
     GLint declared = 0;
     glGetProgramResourceiv(node.program, GL_UNIFORM, index, 1, &property, 1, nullptr, &declared);

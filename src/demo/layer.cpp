@@ -49,6 +49,13 @@ int image_sampler_of(const std::string& name) {
     return anisotropic;
 }
 
+// The count of the registered buffer of that name, -1 when there is none.
+std::int32_t registered_count(const std::string& name) {
+    const auto& buffers = registry_detail::buffers();
+    const auto found = buffers.find(name);
+    return found == buffers.end() ? -1 : found->second.count;
+}
+
 std::string after_last_slash(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -67,6 +74,22 @@ Layer::Layer(Animation& animation_, std::string name_, std::string path_, const 
                    inverse_bind);
     if (rest_joints.empty()) {
         log_error(kLayerLogSite, "layer '" + name + "' is left out: its mesh '" + mesh_file + "' has no joints.");
+        return;
+    }
+    // Layers of one name share their buffers: a second mesh of other sizes
+    // would let the first's joint ids read past its pose buffer.
+    const std::int32_t shared_vertices = registered_count(name + ".verts");
+    const std::int32_t shared_indices = registered_count(name + ".indices");
+    const std::int32_t shared_joints = registered_count(pose_name_);
+    if (shared_vertices >= 0 && (shared_vertices != static_cast<std::int32_t>(vertices.size()) ||
+                                 shared_indices != static_cast<std::int32_t>(indices.size()) ||
+                                 shared_joints != static_cast<std::int32_t>(rest_joints.size()))) {
+        log_warning(kLayerLogSite, "layer '" + name + "' is left out: its mesh '" + mesh_file + "' has " +
+                                       std::to_string(vertices.size()) + " vertices, " +
+                                       std::to_string(indices.size()) + " indices and " +
+                                       std::to_string(rest_joints.size()) + " joints, but the layer of that name has " +
+                                       std::to_string(shared_vertices) + ", " + std::to_string(shared_indices) +
+                                       " and " + std::to_string(shared_joints) + ".");
         return;
     }
     load_pose_file(path + ".ele", pose_angles, pose_scales, pose_offsets);

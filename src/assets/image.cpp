@@ -79,7 +79,9 @@ GLenum integer_client_format(GLenum client_format) {
 // An integer texture sampled through a filtering sampler is incomplete (a
 // bindless driver refuses the handle), so integer images get only the
 // nearest samplers.
-bool filtering_sampler(int i) { return i == linear || i == linear_mipmap || i == anisotropic || i == anisotropic_mirrored; }
+bool filtering_sampler(int i) {
+    return i == linear || i == linear_mipmap || i == anisotropic || i == anisotropic_mirrored;
+}
 
 void make_handles(Image& image, bool all_samplers, bool integer = false) {
     for (int i = 0; i < kSamplerCount; ++i) {

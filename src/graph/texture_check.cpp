@@ -124,7 +124,8 @@ TextureBindingMode start_texture_binding(const std::string& asked, bool supporte
     const bool bindless = asked != "bound" && supported;
     set_texture_binding_mode(bindless ? TextureBindingMode::bindless : TextureBindingMode::bound);
     if (asked == "bindless" && !supported)
-        log_warning(log_site::texture_check, std::string(kFallback) + "the driver lacks GL_ARB_bindless_texture" + kFallbackEnd);
+        log_warning(log_site::texture_check,
+                    std::string(kFallback) + "the driver lacks GL_ARB_bindless_texture" + kFallbackEnd);
 
     const TextureCheck check = check_texture_binding();
     if (!check.passed && bindless) {

@@ -78,6 +78,7 @@ TEST_F(ImageTest, TopRowEndsUpLastAndDecodersAgree) {
     Image& flipped = load_image("flip", "flip.png", false);
     ASSERT_EQ(flipped.height, 2);
     EXPECT_EQ(texture_bytes(flipped), (std::vector<Rgba>{blue, white, red, green}));
+    for (int i = 0; i < kSamplerCount; ++i) EXPECT_EQ(flipped.handles[i] != 0, !sampler_needs_mipmaps(i)) << i;
 
     // The same picture as TIFF decodes to the same texels.
     const auto converted = run_command("ffmpeg -v error -y -i flip.png -pix_fmt rgba flip.tif");

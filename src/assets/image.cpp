@@ -227,7 +227,8 @@ void Image::load() {
                  picture.pixels.data());
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
-    make_handles(*this, true);
+    // Without mipmaps the mipmap samplers would see an incomplete texture.
+    make_handles(*this, mipmaps);
 }
 
 void Image::release() {

@@ -1,4 +1,6 @@
 // Typed uniform setters and sampler uniforms.
+#include <string_view>
+
 #include "assets/image.h"
 #include "engine/gl_loader.h"
 #include "engine/log.h"
@@ -23,9 +25,9 @@ GLint prepare_uniform(const Node& node, const char* uniform_name, GLenum expecte
     GLuint index = glGetProgramResourceIndex(node.program, GL_UNIFORM, uniform_name);
     // An array is one resource, named for its first element: "weights[1]" is
     // declared as "weights".
-    const std::string name = uniform_name;
-    if (index == GL_INVALID_INDEX && !name.empty() && name.back() == ']' && name.rfind('[') != std::string::npos)
-        index = glGetProgramResourceIndex(node.program, GL_UNIFORM, name.substr(0, name.rfind('[')).c_str());
+    const std::string_view name = uniform_name;
+    if (index == GL_INVALID_INDEX && name.ends_with(']') && name.rfind('[') != std::string_view::npos)
+        index = glGetProgramResourceIndex(node.program, GL_UNIFORM, std::string(name.substr(0, name.rfind('['))).c_str());
     const GLenum property = GL_TYPE;
     GLint declared = 0;
     glGetProgramResourceiv(node.program, GL_UNIFORM, index, 1, &property, 1, nullptr, &declared);

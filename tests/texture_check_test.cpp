@@ -59,6 +59,12 @@ TEST_F(TextureCheckTest, BoundUnitsPassAndAWrongSamplerIsCaught) {
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     EXPECT_FALSE(wrong.passed);
     EXPECT_EQ(wrong.failure, "texel 0,0 read (0, 0, 0, 1), expected (1, 0, 0, 1)");
+
+    // A shared sampler that is gone makes binding it a GL error.
+    glDeleteSamplers(1, &sampler);
+    const TextureCheck broken = check_leaving_nothing();
+    EXPECT_FALSE(broken.passed);
+    EXPECT_EQ(broken.failure, "GL error 0x0502");
 }
 
 TEST_F(TextureCheckTest, HandlesThatDoNotWorkFallBackToBoundUnitsInOneLine) {

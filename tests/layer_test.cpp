@@ -247,8 +247,8 @@ TEST_F(LayerTest, ASecondMeshUnderOneNameIsLeftOutAndTheFirstStaysWhole) {
     EXPECT_TRUE(first.usable());
     EXPECT_FALSE(second.usable());
     EXPECT_TRUE(log.has_line("ORVANE (layer) WARNING: layer 'testbox' is left out: its mesh "
-                             "'assets/gfx/popotit/vahtimestari.luu' has 4 vertices, 6 indices and 1 joints, but the "
-                             "layer of that name has 4, 6 and 2."))
+                             "'assets/gfx/popotit/vahtimestari.luu' (vertices 4, indices 6, joints 1) does not match "
+                             "the layer of that name (vertices 4, indices 6, joints 2)."))
         << log.text();
     first.draw(0.0f, Matrix4::identity(), "screen", "bloom");
     second.draw(0.0f, Matrix4::identity(), "screen", "bloom");

@@ -78,6 +78,7 @@ TEST_F(ImageTest, TopRowEndsUpLastAndDecodersAgree) {
     Image& flipped = load_image("flip", "flip.png", false);
     ASSERT_EQ(flipped.height, 2);
     EXPECT_EQ(texture_bytes(flipped), (std::vector<Rgba>{blue, white, red, green}));
+    for (int i = 0; i < kSamplerCount; ++i) EXPECT_EQ(flipped.handles[i] != 0, !sampler_needs_mipmaps(i)) << i;
 
     // The same picture as TIFF decodes to the same texels.
     const auto converted = run_command("ffmpeg -v error -y -i flip.png -pix_fmt rgba flip.tif");
@@ -116,7 +117,15 @@ TEST_F(ImageTest, FormatCodesAllocateStorageOrWarnTwice) {
         glGetTextureLevelParameteriv(integer.texture, 0, GL_TEXTURE_WIDTH, &width);
         EXPECT_EQ(width, 4) << "format " << code;
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "format " << code;
+        // A filtering sampler would make it incomplete: only nearest handles.
+        EXPECT_NE(integer.handles[nearest], 0u) << "format " << code;
+        EXPECT_EQ(integer.handles[linear], 0u) << "format " << code;
     }
+    Image mipmapped_integer(4, 2, 7, true);
+    EXPECT_NE(mipmapped_integer.handles[nearest_mipmap], 0u);
+    for (int sampler : {linear, linear_mipmap, anisotropic, anisotropic_mirrored})
+        EXPECT_EQ(mipmapped_integer.handles[sampler], 0u) << sampler;
+    mipmapped_integer.release();
     Image& depth = make_image("depth", 4, 4, kFormatDepth32);
     GLint internal_format = 0;
     glGetTextureLevelParameteriv(depth.texture, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal_format);

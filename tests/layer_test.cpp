@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "demo/direction.h"
@@ -31,6 +32,15 @@ int recorded_sampler(const Node& render, const char* uniform_name) {
     for (const NodeTexture& recorded : render.textures)
         if (recorded.name == uniform_name) return decode_texture_handle(recorded.handle).sampler_index;
     return -1;
+}
+
+// True when some texel of the image is not zero.
+bool has_content(const char* image_name) {
+    const Image& picture = image(image_name);
+    std::vector<float> texels(static_cast<std::size_t>(picture.width) * picture.height * 4);
+    glGetTextureImage(picture.texture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels.size() * sizeof(float)),
+                      texels.data());
+    return std::any_of(texels.begin(), texels.end(), [](float c) { return c != 0.0f; });
 }
 
 GLint attachment_of(const Node& render, GLenum attachment) {
@@ -104,7 +114,7 @@ TEST_F(LayerTest, LoadingScreenSetsCameraGradingAndLoad) {
 TEST_F(LayerTest, SamplersCullingAndBloomByWholeName) {
     write_test_scene("two_layers.direction");
     std::filesystem::create_directories("assets/shaders");
-    for (const char* name : {"kupla1", "kupla", "alus", "alusta", "liukuhihna_päädyt", "vahtimestari"}) {
+    for (const char* name : {"kupla1", "kupla", "alus", "alusta", "liukuhihna_päädyt"}) {
         std::filesystem::copy_file("assets/shaders/testbox.glsl", std::string("assets/shaders/") + name + ".glsl",
                                    std::filesystem::copy_options::overwrite_existing);
     }
@@ -112,7 +122,9 @@ TEST_F(LayerTest, SamplersCullingAndBloomByWholeName) {
     LogCapture log;
     std::vector<Layer> built;
     const char* names[] = {"kupla1", "kupla", "alus", "alusta", "liukuhihna_päädyt", "vahtimestari"};
-    for (std::size_t i = 0; i < 6; ++i) built.emplace_back(animations[i], names[i], "assets/gfx/testbox", *engine);
+    for (std::size_t i = 0; i < 5; ++i) built.emplace_back(animations[i], names[i], "assets/gfx/testbox", *engine);
+    // The bloom layer keeps the scene's own shader, which has "out_bloom".
+    built.emplace_back(animations[5], names[5], "assets/gfx/popotit/vahtimestari", *engine);
     EXPECT_EQ(recorded_sampler(node("kupla1.render"), "image"), nearest);
     EXPECT_EQ(recorded_sampler(node("kupla.render"), "image"), anisotropic);
     EXPECT_EQ(recorded_sampler(node("alus.render"), "image"), anisotropic_mirrored);
@@ -122,17 +134,35 @@ TEST_F(LayerTest, SamplersCullingAndBloomByWholeName) {
     // "alus" asks for its extra pictures, which this scene lacks: each is named.
     EXPECT_TRUE(log.has_line("ORVANE (image:250) ERROR: Image 'assets/gfx/taustat/maa.tif' couldn't be loaded."));
 
-    // Drawn into "primary", the bloom layer writes "bloom_primary"; afterwards
-    // both outputs point back at "screen" and "bloom".
+    // Drawn into "primary", the bloom layer writes its bloom into
+    // "bloom_primary"; drawn into "screen", into "bloom". After each draw the
+    // two outputs point at "screen" and "bloom" again.
     make_image("primary", kWidth, kHeight, kFormatRgba32f);
     Layer& bloom_layer = built[5];
     const Node& render = node("vahtimestari.render");
-    EXPECT_EQ(attachment_of(render, GL_COLOR_ATTACHMENT0), static_cast<GLint>(image("screen").texture));
+    const auto output_attachment = [&](const char* output) {
+        const GLint location = glGetProgramResourceLocation(render.program, GL_PROGRAM_OUTPUT, output);
+        return attachment_of(render, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(location));
+    };
+    const auto expect_home_outputs = [&] {
+        EXPECT_EQ(output_attachment("out_color"), static_cast<GLint>(image("screen").texture));
+        EXPECT_EQ(output_attachment("out_bloom"), static_cast<GLint>(image("bloom").texture));
+    };
+    ASSERT_NE(glGetProgramResourceLocation(render.program, GL_PROGRAM_OUTPUT, "out_bloom"), -1);
+    expect_home_outputs();
+    log.clear();
     bloom_layer.draw(0.0f, Matrix4::identity(), "primary", "bloom_primary");
-    EXPECT_EQ(attachment_of(render, GL_COLOR_ATTACHMENT0), static_cast<GLint>(image("screen").texture));
+    expect_home_outputs();
+    EXPECT_TRUE(has_content("primary"));
+    EXPECT_TRUE(has_content("bloom_primary"));
+    EXPECT_FALSE(has_content("bloom"));
+    EXPECT_LT(screen_texel(kWidth / 2, kHeight / 2).y, 0.5f);  // the layer's green went to "primary"
     bloom_layer.draw(0.0f, Matrix4::identity(), "screen", "bloom_primary");
-    EXPECT_EQ(attachment_of(render, GL_COLOR_ATTACHMENT0), static_cast<GLint>(image("screen").texture));
+    expect_home_outputs();
+    EXPECT_TRUE(has_content("bloom"));
+    EXPECT_NEAR(screen_texel(kWidth / 2, kHeight / 2).y, 1.0f, 0.02f);
     EXPECT_EQ(render.width, kWidth);
+    EXPECT_EQ(log.text(), "");
 }
 
 TEST_F(LayerTest, RebindReadsNoFileAndDrawsTheSame) {
@@ -142,6 +172,15 @@ TEST_F(LayerTest, RebindReadsNoFileAndDrawsTheSame) {
     clear_screen();
     layers[1].draw(0.0f, camera, "screen", "bloom");
     const auto before = screen_texel(26, 13);
+
+    // Point the layer's picture and colour output elsewhere; the picture
+    // shows (grey, not the box's colour) before rebinding puts both back.
+    Node& render = node("testbox.render");
+    render.texture("image", image("pilotti.png"), nearest);
+    clear_screen();
+    layers[1].draw(0.0f, camera, "screen", "bloom");
+    EXPECT_NE(screen_texel(26, 13).x, before.x);
+    render.output("out_color", make_image("elsewhere", kWidth, kHeight, kFormatRgba32f));
 
     std::filesystem::remove_all("assets/gfx");
     LogCapture log;
@@ -196,4 +235,25 @@ TEST_F(LayerTest, MissingDirectionFileLoadsNothing) {
     load_direction("assets/direction", animations, layers, *engine);
     EXPECT_TRUE(animations.empty());
     EXPECT_TRUE(layers.empty());
+}
+
+TEST_F(LayerTest, ASecondMeshUnderOneNameIsLeftOutAndTheFirstStaysWhole) {
+    write_test_scene("two_layers.direction");
+    animations.resize(2);
+    Layer first(animations[0], "testbox", "assets/gfx/testbox", *engine);
+    LogCapture log;
+    // One vertex count but one joint instead of two.
+    Layer second(animations[1], "testbox", "assets/gfx/popotit/vahtimestari", *engine);
+    EXPECT_TRUE(first.usable());
+    EXPECT_FALSE(second.usable());
+    EXPECT_TRUE(log.has_line("ORVANE (layer) WARNING: layer 'testbox' is left out: its mesh "
+                             "'assets/gfx/popotit/vahtimestari.luu' (vertices 4, indices 6, joints 1) does not match "
+                             "the layer of that name (vertices 4, indices 6, joints 2)."))
+        << log.text();
+    first.draw(0.0f, Matrix4::identity(), "screen", "bloom");
+    second.draw(0.0f, Matrix4::identity(), "screen", "bloom");
+    EXPECT_EQ(buffer("testbox.pose").count, 2);  // every joint id of the shared mesh has its matrix
+
+    Layer same(animations[1], "testbox", "assets/gfx/testbox", *engine);  // one mesh twice is fine
+    EXPECT_TRUE(same.usable());
 }

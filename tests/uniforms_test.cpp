@@ -71,12 +71,16 @@ TEST_F(UniformsTest, MismatchAndMissingWarningsWordForWord) {
     node.uniform("unused", Vector<3, float>{1, 2, 3});
     node.uniform("time", Matrix4::identity());
     node.uniform("object_to_clip", std::int32_t{1});
+    node.uniform("weights[1]", 0.5f);  // an array element has the array's type
+    node.uniform("weights[2]", std::int32_t{1});
     EXPECT_EQ(log.text(),
               "ORVANE (node:530) WARNING: Uniform 'count' is of type int, trying to send float instead.\n"
               "ORVANE (node:558) WARNING: Uniform 'tint' is of type vec4, trying to send Vector<3, float> instead.\n"
               "ORVANE (node:558) WARNING: No uniform 'unused' found in uniforms.glsl.\n"
               "ORVANE (node:581) WARNING: Uniform 'time' is of type float, trying to send Matrix<4, float> instead.\n"
-              "ORVANE (node:531) WARNING: Uniform 'object_to_clip' is of type mat4, trying to send int instead.\n");
+              "ORVANE (node:531) WARNING: Uniform 'object_to_clip' is of type mat4, trying to send int instead.\n"
+              "ORVANE (node:531) WARNING: Uniform 'weights[2]' is of type float, trying to send int instead.\n");
+    EXPECT_EQ(uniform_float(node.program, "weights[1]"), 0.5f);
     GLint count = 0;
     glGetUniformiv(node.program, glGetUniformLocation(node.program, "count"), &count);
     EXPECT_EQ(count, 3);  // the mismatched float was refused by GL
@@ -124,14 +128,21 @@ TEST_F(UniformsTest, ReloadCarriesValuesAndTexturesOver) {
     glProgramUniform1fv(node.program, weights, 3, weight_values);
     EXPECT_NEAR(draw_and_read(node).y, 1.0f, 1e-6f);
 
-    // A compatible edit: reordered declarations move the locations.
+    // A compatible edit: a new uniform, used so that it stays, moves the
+    // locations of those after it.
     std::string edited = kUniformsShader;
     edited.insert(edited.find("uniform float time;"), "uniform float padding_first;\n");
+    edited.replace(edited.find("tint * time"), 11, "tint * (time + padding_first)");
     scratch_shader("uniforms", edited);
     const GLuint old_program = node.program;
+    const GLint old_time = glGetUniformLocation(old_program, "time");
+    const GLint old_weights = glGetUniformLocation(old_program, "weights");
     LogCapture log;
     node.reload();
     EXPECT_NE(node.program, old_program);
+    ASSERT_GE(glGetUniformLocation(node.program, "padding_first"), 0);
+    EXPECT_NE(glGetUniformLocation(node.program, "time"), old_time);
+    EXPECT_NE(glGetUniformLocation(node.program, "weights"), old_weights);
     EXPECT_FALSE(glIsProgram(old_program));
     EXPECT_EQ(uniform_float(node.program, "time"), 0.75f);
     float matrix[16] = {};
@@ -166,4 +177,15 @@ TEST_F(UniformsTest, BrokenReloadKeepsTheOldProgramAndItsValues) {
     EXPECT_EQ(uniform_float(program, "time"), 0.5f);
     EXPECT_EQ(node.kind, 1);
     EXPECT_EQ(node.name, "uniforms.glsl");
+}
+
+TEST(UniformCarry, BindlessHandlesOfEverySamplerAndImageTypeAreCarriedWhole) {
+    for (GLenum type : {GL_SAMPLER_2D, GL_SAMPLER_3D, GL_SAMPLER_CUBE, GL_SAMPLER_2D_ARRAY, GL_INT_SAMPLER_2D,
+                        GL_UNSIGNED_INT_SAMPLER_BUFFER, GL_SAMPLER_2D_SHADOW, GL_IMAGE_2D, GL_IMAGE_BUFFER,
+                        GL_UNSIGNED_INT64_ARB}) {
+        EXPECT_TRUE(carried_as_handle(type, TextureBindingMode::bindless)) << std::hex << type;
+        EXPECT_FALSE(carried_as_handle(type, TextureBindingMode::bound)) << std::hex << type;
+    }
+    EXPECT_FALSE(carried_as_handle(GL_INT, TextureBindingMode::bindless));
+    EXPECT_FALSE(carried_as_handle(GL_FLOAT_MAT4, TextureBindingMode::bindless));
 }

@@ -76,9 +76,17 @@ GLenum integer_client_format(GLenum client_format) {
     }
 }
 
-void make_handles(Image& image, bool all_samplers) {
+// An integer texture sampled through a filtering sampler is incomplete (a
+// bindless driver refuses the handle), so integer images get only the
+// nearest samplers.
+bool filtering_sampler(int i) {
+    return i == linear || i == linear_mipmap || i == anisotropic || i == anisotropic_mirrored;
+}
+
+void make_handles(Image& image, bool all_samplers, bool integer = false) {
     for (int i = 0; i < kSamplerCount; ++i) {
         if (!all_samplers && sampler_needs_mipmaps(i)) continue;
+        if (integer && filtering_sampler(i)) continue;
         image.handles[i] = make_texture_handle(image.texture, i, samplers[i]);
     }
 }
@@ -181,14 +189,15 @@ void Image::allocate(int new_width, int new_height) {
     GLenum client_format = client_format_of(format);
     const GLenum internal_format = internal_format_of(format);
     GLenum pixel_type = GL_FLOAT;
-    if (format < std::size(kFormats) && kFormats[format].integer) {
+    const bool integer = format < std::size(kFormats) && kFormats[format].integer;
+    if (integer) {
         client_format = integer_client_format(client_format);
         pixel_type = kFormats[format].is_signed ? GL_INT : GL_UNSIGNED_INT;
     }
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal_format), width, height, 0, client_format, pixel_type,
                  zeros.data());
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-    make_handles(*this, mipmaps);
+    make_handles(*this, mipmaps, integer);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -218,7 +227,8 @@ void Image::load() {
                  picture.pixels.data());
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
-    make_handles(*this, true);
+    // Without mipmaps the mipmap samplers would see an incomplete texture.
+    make_handles(*this, mipmaps);
 }
 
 void Image::release() {

@@ -49,6 +49,34 @@ int image_sampler_of(const std::string& name) {
     return anisotropic;
 }
 
+// The count of the registered buffer of that name, -1 when there is none.
+std::int32_t registered_count(const std::string& name) {
+    const auto& buffers = registry_detail::buffers();
+    const auto found = buffers.find(name);
+    return found == buffers.end() ? -1 : found->second.count;
+}
+
+std::string mesh_sizes(std::int64_t vertices, std::int64_t indices, std::int64_t joints) {
+    return "(vertices " + std::to_string(vertices) + ", indices " + std::to_string(indices) + ", joints " +
+           std::to_string(joints) + ")";
+}
+
+// Layers of one name share their buffers: a mesh of other sizes than the
+// registered one would let its joint ids read past the pose buffer. Empty
+// when the sizes agree or the name is new; else how they differ.
+std::string shared_mesh_clash(const std::string& name, std::size_t vertices, std::size_t indices, std::size_t joints) {
+    const std::int32_t shared_vertices = registered_count(name + ".verts");
+    const std::int32_t shared_indices = registered_count(name + ".indices");
+    const std::int32_t shared_joints = registered_count(name + ".pose");
+    if (shared_vertices < 0) return {};
+    const auto as_count = [](std::size_t size) { return static_cast<std::int32_t>(size); };
+    if (shared_vertices == as_count(vertices) && shared_indices == as_count(indices) && shared_joints == as_count(joints))
+        return {};
+    return mesh_sizes(static_cast<std::int64_t>(vertices), static_cast<std::int64_t>(indices),
+                      static_cast<std::int64_t>(joints)) +
+           " does not match the layer of that name " + mesh_sizes(shared_vertices, shared_indices, shared_joints);
+}
+
 std::string after_last_slash(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -67,6 +95,11 @@ Layer::Layer(Animation& animation_, std::string name_, std::string path_, const 
                    inverse_bind);
     if (rest_joints.empty()) {
         log_error(kLayerLogSite, "layer '" + name + "' is left out: its mesh '" + mesh_file + "' has no joints.");
+        return;
+    }
+    if (const std::string clash = shared_mesh_clash(name, vertices.size(), indices.size(), rest_joints.size());
+        !clash.empty()) {
+        log_warning(kLayerLogSite, "layer '" + name + "' is left out: its mesh '" + mesh_file + "' " + clash + ".");
         return;
     }
     load_pose_file(path + ".ele", pose_angles, pose_scales, pose_offsets);

@@ -21,7 +21,9 @@ public:
     // Reads "<path>.luu" and "<path>.ele", registers the layer's image,
     // buffers and node and binds them (the image "depth" must exist). A mesh
     // without joints (or that could not be read) is refused: one error names
-    // the layer and file, nothing is registered and usable() is false.
+    // the layer and file, nothing is registered and usable() is false. So is
+    // a mesh whose sizes differ from an earlier layer's of the same name: it
+    // would share that layer's buffers (one warning).
     Layer(Animation& animation, std::string name, std::string path, const Engine& engine);
 
     bool usable() const { return usable_; }

@@ -7,7 +7,7 @@
 
 #include "engine/log.h"
 #include "engine/screen_pass.h"
-#include "graph/texture_binding.h"
+#include "graph/texture_check.h"
 
 namespace {
 
@@ -92,20 +92,9 @@ bool Engine::open_window() {
     return true;
 }
 
-// Bindless handles where the driver has them; VELMORA_TEXTURE_BINDING=bound
-// forces texture units (to compare both modes on one machine).
-void Engine::choose_texture_binding() {
-    const char* forced = std::getenv("VELMORA_TEXTURE_BINDING");
-    const bool force_bound = forced && std::string(forced) == "bound";
-    bindless_ = !force_bound && gl_bindless_textures_supported();
-    set_texture_binding_mode(bindless_ ? TextureBindingMode::bindless : TextureBindingMode::bound);
-    if (bindless_)
-        log_line("textures: bindless handles (GL_ARB_bindless_texture)");
-    else if (force_bound)
-        log_line("textures: bound texture units (VELMORA_TEXTURE_BINDING=bound)");
-    else
-        log_line("textures: bound texture units (no GL_ARB_bindless_texture)");
-}
+// Bindless handles where the driver has them and they pass the start-up
+// check; VELMORA_TEXTURE_BINDING=bound forces texture units.
+void Engine::choose_texture_binding() { bindless_ = start_texture_binding() == TextureBindingMode::bindless; }
 
 void Engine::log_banner() {
     auto gl_string = [](GLenum name) {

@@ -32,6 +32,7 @@ inline constexpr LogSite color_attachment{"types", 165};
 inline constexpr LogSite internal_format{"image", 91};
 inline constexpr LogSite client_format{"image", 126};
 inline constexpr LogSite image_load{"image", 250};
+inline constexpr LogSite texture_check{"textures", 0};
 }  // namespace log_site
 
 using LogSink = std::function<void(std::string_view)>;

@@ -26,6 +26,8 @@ bool is_sampler_type(GLenum type) {
     return name.find("sampler") != std::string::npos;
 }
 
+bool is_image_type(GLenum type) { return glsl_type_name(type).find("image") != std::string::npos; }
+
 // Copies one uniform's value from program `from` to program `to`; false for
 // types that cannot be carried over.
 bool carry_value(GLuint from, GLint from_location, GLuint to, GLint to_location, GLenum type) {
@@ -35,7 +37,6 @@ bool carry_value(GLuint from, GLint from_location, GLuint to, GLint to_location,
         GLfloat floats[16];
         GLuint64 handle;
     } value{};
-    const bool bindless = texture_binding_mode() == TextureBindingMode::bindless;
     switch (type) {
         case GL_INT:
             glGetUniformiv(from, from_location, value.ints);
@@ -57,9 +58,7 @@ bool carry_value(GLuint from, GLint from_location, GLuint to, GLint to_location,
         case GL_FLOAT_MAT4: glGetUniformfv(from, from_location, value.floats); glProgramUniformMatrix4fv(to, to_location, 1, GL_FALSE, value.floats); return true;
         default: break;
     }
-    const bool handle_type = type == GL_UNSIGNED_INT64_ARB || type == GL_SAMPLER_2D || type == GL_IMAGE_BUFFER ||
-                             type == GL_UNSIGNED_INT_IMAGE_BUFFER;
-    if (bindless && handle_type) {
+    if (carried_as_handle(type, texture_binding_mode())) {
         glGetUniformui64vNV(from, from_location, &value.handle);
         glProgramUniformHandleui64vARB(to, to_location, 1, &value.handle);
         return true;
@@ -95,8 +94,17 @@ void carry_uniforms(GLuint from, GLuint to) {
 
 }  // namespace
 
-Node::Node(std::string path_, std::string prelude_) : path(std::move(path_)), prelude(std::move(prelude_)) {
-    const ProgramBuild build = build_program(path, prelude);
+bool carried_as_handle(GLenum type, TextureBindingMode mode) {
+    if (mode != TextureBindingMode::bindless) return false;
+    return type == GL_UNSIGNED_INT64_ARB || is_sampler_type(type) || is_image_type(type);
+}
+
+Node::Node(std::string path_, std::string prelude_) : Node(build_program(path_, prelude_)) {
+    path = std::move(path_);
+    prelude = std::move(prelude_);
+}
+
+Node::Node(const ProgramBuild& build) {
     if (build.kind == 0) return;
     name = build.name;
     program = build.program;

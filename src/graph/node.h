@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph/texture_binding.h"
 #include "math/matrix.h"
 #include "math/vector.h"
 
@@ -30,6 +31,8 @@ struct ProgramBuild {
 // Compile errors are logged as warnings, link errors as errors and written
 // to "shader_error.txt"; a failed build deletes what it made and has kind 0.
 ProgramBuild build_program(const std::string& path, const std::string& prelude);
+// The same from source text in memory; name labels the objects and messages.
+ProgramBuild build_program_text(const std::string& name, const std::string& text, const std::string& prelude);
 
 // A sampler uniform and the texture it shows, kept by the node when textures
 // are bound to units rather than reached through bindless handles.
@@ -65,6 +68,9 @@ struct Node {
     // Builds the program; on success also the framebuffer, the vertex array
     // and an all-GL_NONE draw-buffer table. On failure kind stays 0.
     Node(std::string path, std::string prelude);
+    // A node around a program already built (kind 0: nothing is made). It
+    // has no path, so it is for the engine's own checks, never reloaded.
+    explicit Node(const ProgramBuild& build);
 
     // Rebuilds from path; on failure the old program stays. Uniform values
     // and block bindings are carried over to the new program.
@@ -100,6 +106,10 @@ struct Node {
     // Work groups (x, 1, 1).
     void set_groups(GLuint x);
 };
+
+// True when a reload carries a uniform of this GL type over as a 64-bit
+// value: with bindless handles, every sampler and image type holds one.
+bool carried_as_handle(GLenum type, TextureBindingMode mode);
 
 // Rebuilds every registered node, in name order, after logging
 // "ORVANE: Reloading shaders.".

@@ -80,9 +80,12 @@ std::string stage_source(const char* stage, const std::string& prelude, const st
 }  // namespace
 
 ProgramBuild build_program(const std::string& path, const std::string& prelude) {
+    return build_program_text(file_name_of(path), read_source(path), prelude);
+}
+
+ProgramBuild build_program_text(const std::string& name, const std::string& text, const std::string& prelude) {
     ProgramBuild build;
-    build.name = file_name_of(path);
-    const std::string text = read_source(path);
+    build.name = name;
     build.program = glCreateProgram();
     glObjectLabel(GL_PROGRAM, build.program, -1, build.name.c_str());
 

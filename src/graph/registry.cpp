@@ -93,16 +93,18 @@ Node& make_node(const std::string& name, const std::string& path) {
 
 Node& node(const std::string& name) { return look_up(registry_detail::nodes(), "node", name); }
 
+void release_node(Node& record) {
+    record.storage_blocks.clear();
+    record.uniform_blocks.clear();
+    if (record.framebuffer != 0) glDeleteFramebuffers(1, &record.framebuffer);
+    if (record.program != 0) glDeleteProgram(record.program);
+    if (record.vertex_array != 0) glDeleteVertexArrays(1, &record.vertex_array);
+    record.framebuffer = record.program = record.vertex_array = 0;
+}
+
 void free_nodes() {
     auto& map = registry_detail::nodes();
-    for (auto& [name, record] : map) {
-        record.storage_blocks.clear();
-        record.uniform_blocks.clear();
-        if (record.framebuffer != 0) glDeleteFramebuffers(1, &record.framebuffer);
-        if (record.program != 0) glDeleteProgram(record.program);
-        if (record.vertex_array != 0) glDeleteVertexArrays(1, &record.vertex_array);
-        record.framebuffer = record.program = record.vertex_array = 0;
-    }
+    for (auto& [name, record] : map) release_node(record);
     map.clear();
 }
 

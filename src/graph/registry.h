@@ -115,6 +115,8 @@ Image& image(const std::string& name);
 Node& make_node(const std::string& name, const std::string& path);
 Node& node(const std::string& name);
 
+// Deletes one node's program, framebuffer and vertex array.
+void release_node(Node& record);
 // Deletes every node's GL objects in name order and empties the map.
 void free_nodes();
 // Deletes every GL buffer in name order and empties the map.

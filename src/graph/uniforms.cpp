@@ -1,4 +1,6 @@
 // Typed uniform setters and sampler uniforms.
+#include <string_view>
+
 #include "assets/image.h"
 #include "engine/gl_loader.h"
 #include "engine/log.h"
@@ -20,7 +22,12 @@ GLint prepare_uniform(const Node& node, const char* uniform_name, GLenum expecte
         log_warning(site, std::string("No uniform '") + uniform_name + "' found in " + node.name + ".");
         return location;
     }
-    const GLuint index = glGetProgramResourceIndex(node.program, GL_UNIFORM, uniform_name);
+    GLuint index = glGetProgramResourceIndex(node.program, GL_UNIFORM, uniform_name);
+    // An array is one resource, named for its first element: "weights[1]" is
+    // declared as "weights".
+    const std::string_view name = uniform_name;
+    if (index == GL_INVALID_INDEX && name.ends_with(']') && name.rfind('[') != std::string_view::npos)
+        index = glGetProgramResourceIndex(node.program, GL_UNIFORM, std::string(name.substr(0, name.rfind('['))).c_str());
     const GLenum property = GL_TYPE;
     GLint declared = 0;
     glGetProgramResourceiv(node.program, GL_UNIFORM, index, 1, &property, 1, nullptr, &declared);

@@ -16,6 +16,13 @@ std::string executable_file() {
     return error ? std::string() : exe.string();
 }
 
+// The build folder as /proc/self/exe would spell it (links resolved).
+std::string build_tree() {
+    std::error_code error;
+    const auto tree = std::filesystem::weakly_canonical(VELMORA_BINARY_DIR, error);
+    return error ? std::string(VELMORA_BINARY_DIR) : tree.string();
+}
+
 // True when path lies in folder or below it (both absolute, no "..").
 bool inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
     auto p = path.begin();
@@ -35,7 +42,7 @@ bool is_folder(const std::string& folder) {
 // each call so a working directory that gains an "assets" is seen; empty
 // when none of the searched folders exists (logged once).
 std::string asset_root() {
-    static const std::vector<std::string> folders = asset_search_folders(executable_file(), VELMORA_BINARY_DIR);
+    static const std::vector<std::string> folders = asset_search_folders(executable_file(), build_tree());
     for (const std::string& folder : folders) {
         if (is_folder(folder)) return std::filesystem::path(folder).parent_path().string();
     }

@@ -60,8 +60,8 @@ bool expect_file_name(const std::string& expected) {
 bool expect_recordings_in(const std::string& folder) {
     LogCapture log;
     const bool made = make_capture_directory() && fs::is_directory(folder);
-    const bool said = log.has_line("ORVANE (capture) WARNING: The working directory is not writable: recordings go "
-                                   "to '" + folder + "'.");
+    const bool said = log.has_line("ORVANE (capture) WARNING: Cannot write 'videos' in the working directory: "
+                                   "recordings go to '" + folder + "'.");
     if (!made || !said) std::fprintf(stderr, "made %d, log: %s\n", made, log.text().c_str());
     return made && said && expect_file_name(folder + "/0001.mp4");
 }
@@ -97,7 +97,7 @@ TEST(CaptureDirectory, AnUnwritableWorkingDirectoryRecordsUnderTheUsersVideosFol
                 ::testing::ExitedWithCode(0), "");
 }
 
-TEST(CaptureDirectory, AWritableVideosFolderIsUsedInAnUnwritableWorkingDirectory) {
+TEST(CaptureDirectory, AnExistingVideosFolderIsUsedInAnUnwritableWorkingDirectoryWhenWritable) {
     Folders folders;
     fs::permissions(folders.root / "work", fs::perms(0755));
     fs::create_directory(folders.root / "work" / "videos");
@@ -105,5 +105,9 @@ TEST(CaptureDirectory, AWritableVideosFolderIsUsedInAnUnwritableWorkingDirectory
     fs::permissions(folders.root / "work", fs::perms(0555));
     setenv("XDG_VIDEOS_DIR", (folders.root / "xdg").c_str(), 1);
     EXPECT_EXIT(exit_with_check_in(folders.root / "work", [] { return expect_file_name("videos/0001.mp4"); }),
+                ::testing::ExitedWithCode(0), "");
+    fs::permissions(folders.root / "work" / "videos", fs::perms(0555));  // there, but read-only
+    const std::string xdg = (folders.root / "xdg").string();
+    EXPECT_EXIT(exit_with_check_in(folders.root / "work", [&] { return expect_recordings_in(xdg + "/velmora"); }),
                 ::testing::ExitedWithCode(0), "");
 }

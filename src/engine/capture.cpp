@@ -73,7 +73,7 @@ std::string next_capture_file_name() {
 bool make_capture_directory() {
     const std::string folder = capture_directory();
     if (folder != "videos")
-        log_warning(kCapture, "The working directory is not writable: recordings go to '" + folder + "'.");
+        log_warning(kCapture, "Cannot write 'videos' in the working directory: recordings go to '" + folder + "'.");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (std::filesystem::is_directory(folder)) return true;

@@ -21,8 +21,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = velmora ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), the program says $version"
 [ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
-for library in libc6 libsdl2-2.0-0 libsdl2-image-2.0-0 libmpg123-0 libstdc++6; do
-  [[ ", $(field Depends)," == *", $library "* ]] || fail "Depends lacks $library: $(field Depends)"
+for library in libc6 libsdl2-2.0-0 libsdl2-image-2.0-0 libmpg123-0 libstdc++6 libgl1 libegl1; do
+  [[ ", $(field Depends)," == *", $library"[\ ,]* ]] || fail "Depends lacks $library: $(field Depends)"
 done
 [ "$(field Recommends)" = ffmpeg ] || fail "Recommends: $(field Recommends)"
 [ "$(field Description | wc -l)" -gt 5 ] || fail "no long description: $(field Description)"

@@ -6,6 +6,9 @@
 #   ./setup.sh demo     ... then run the demo (extra arguments go to it)
 #   ./setup.sh test     ... then run every test (the reader fuzz test also
 #                       under the sanitizers, in build-sanitize/)
+#   ./setup.sh package  ... then make dist/velmora_VERSION_amd64.deb (and
+#                       dist/velmora-VERSION-windows.zip when a Windows build
+#                       left build-windows/velmora-windows.zip)
 #
 # VELMORA_WERROR=1 turns compiler warnings into errors (CI does this).
 set -euo pipefail
@@ -17,6 +20,7 @@ packages=(
   libgl-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg lame sox xvfb xauth xdotool
+  dpkg-dev file man-db desktop-file-utils lintian
 )
 
 missing=()
@@ -51,5 +55,14 @@ case "$mode" in
     cmake --build build-sanitize -j"$(nproc)" --target reader_fuzz_test
     ctest --test-dir build-sanitize -R '^reader_fuzz_test$' --output-on-failure
     exec ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" ;;
-  *) echo "usage: ./setup.sh [demo [ARGS...] | test]" >&2; exit 2 ;;
+  package)
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
+    (cd build && cpack)
+    mkdir -p dist
+    cp "build/package/velmora_${version}_amd64.deb" dist/
+    if [ -f build-windows/velmora-windows.zip ]; then
+      cp build-windows/velmora-windows.zip "dist/velmora-${version}-windows.zip"
+    fi
+    ls -l dist ;;
+  *) echo "usage: ./setup.sh [demo [ARGS...] | test | package]" >&2; exit 2 ;;
 esac

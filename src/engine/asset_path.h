@@ -1,13 +1,21 @@
 // Where the asset tree is read from: "./assets" when the working directory
-// has one, else the "assets" beside the executable, else the one in the
-// source tree the program was built from. One tree is used whole, never
+// has one, else the "assets" beside the executable, else the installed one
+// in "../share/velmora/assets" beside the executable's folder (the layout
+// of "bin/velmora"), else, for a program run from its build tree, the one
+// in the source tree it was built from. One tree is used whole, never
 // mixed file by file. Names stay as written ("assets/shaders/final.glsl");
 // only the file that is opened moves.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The path to open for path. Paths under "assets/" are placed in the chosen
-// tree; any other path is returned as it is.
+// tree; any other path is returned as it is. When no tree exists, the first
+// such call logs one error naming every folder searched.
 std::string asset_path(std::string_view path);
+
+// The asset folders searched, in order, for a program at executable (an
+// absolute path) inside build_tree (empty: not run from a build tree).
+std::vector<std::string> asset_search_folders(const std::string& executable, const std::string& build_tree);

@@ -11,11 +11,11 @@
 
 #include "engine/asset_path.h"
 #include "engine/log.h"
+#include "engine/video_folder.h"
 
 namespace {
 
 constexpr LogSite kCapture{"capture", 0};
-constexpr const char* kVideoDirectory = "videos";
 constexpr const char* kMusicFile = "assets/track.mp3";
 
 // Fragments start at each keyframe and every completed one is playable on
@@ -58,21 +58,26 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 }  // namespace
 
 std::string next_capture_file_name() {
+    const std::string folder = capture_directory();
     char counter[5] = "0000";
     for (int tried = 0; tried < 10000; ++tried) {
         increment(counter);
-        std::string name = std::string(kVideoDirectory) + "/" + counter + ".mp4";
+        std::string name = folder + "/" + counter + ".mp4";
         if (!name_taken(name)) return name;
     }
-    log_error(kCapture, "No free capture file name: videos/0000.mp4 to videos/9999.mp4 all exist.");
+    log_error(kCapture,
+              "No free capture file name: " + folder + "/0000.mp4 to " + folder + "/9999.mp4 all exist.");
     return {};
 }
 
 bool make_capture_directory() {
+    const std::string folder = capture_directory();
+    if (folder != "videos")
+        log_warning(kCapture, "Cannot write 'videos' in the working directory: recordings go to '" + folder + "'.");
     std::error_code error;
-    std::filesystem::create_directories(kVideoDirectory, error);
-    if (std::filesystem::is_directory(kVideoDirectory)) return true;
-    log_error(kCapture, std::string("Cannot make the directory '") + kVideoDirectory + "': " +
+    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::is_directory(folder)) return true;
+    log_error(kCapture, "Cannot make the directory '" + folder + "': " +
                             (error ? error.message() : "a file of that name is in the way") + ".");
     return false;
 }

@@ -10,12 +10,13 @@
 
 #include "engine/encoder_process.h"
 
-// "videos/" + four digits + ".mp4": the first name from 0001 upward (9999
+// The recordings folder (capture_directory(), normally "videos") + "/" +
+// four digits + ".mp4": the first name from 0001 upward (9999
 // wraps to 0000) that is not on disk. When all 10,000 exist, logs one line
 // and returns an empty string.
 std::string next_capture_file_name();
-// Makes the directory "videos" if it is missing; false (logged) when it
-// cannot be made.
+// Makes the recordings folder if it is missing, saying so when it is not
+// "videos" in the working directory; false (logged) when it cannot be made.
 bool make_capture_directory();
 // "ffmpeg/ffmpeg" when that file exists in the working directory, else
 // "ffmpeg" (searched on PATH).

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The installed program: "cmake --install" into a fresh prefix, the copy
+# run headless from another working directory, its manual page rendering
+# without warnings and naming every option of --help, and, with its assets
+# taken away, a first error that names every folder searched.
+#   install_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+scratch=$(realpath "$(mktemp -d /tmp/velmora_install_test.XXXXXX)")
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+prefix=$scratch/prefix
+
+cmake --install "$build" --prefix "$prefix" > "$scratch/install.log"
+for file in bin/velmora share/velmora/assets/direction share/velmora/assets/track.mp3 \
+    share/velmora/assets/shaders/final.glsl share/applications/velmora.desktop \
+    share/icons/hicolor/{32x32,64x64,128x128}/apps/velmora.png share/man/man6/velmora.6 \
+    share/doc/velmora/README.md share/doc/velmora/copyright; do
+  [ -f "$prefix/$file" ] || fail "not installed: $file"
+done
+
+mkdir "$scratch/elsewhere"
+cd "$scratch/elsewhere"
+run() { SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$prefix/bin/velmora" --resolution 64x64 --windowed --frames 3; }
+status=0
+run > run.log 2>&1 || status=$?
+[ "$status" -eq 0 ] || { cat run.log; fail "the installed copy exited with $status"; }
+if grep -E "ERROR|WARNING" run.log; then fail "the installed copy logged the problems above"; fi
+
+man_page=$prefix/share/man/man6/velmora.6
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man_page" > /dev/null 2> man.log
+[ ! -s man.log ] || { cat man.log; fail "the manual page has the warnings above"; }
+for option in $("$prefix/bin/velmora" --help | grep -o -- '--[a-z]*' | sort -u); do
+  grep -qF -- "${option//-/\\-}" "$man_page" || fail "the manual page does not describe $option"
+done
+
+mv "$prefix/share/velmora/assets" "$prefix/share/velmora/moved"
+status=0
+run > missing.log 2>&1 || status=$?
+[ "$status" -ne 0 ] || fail "without assets the installed copy exited with 0"
+expected="ORVANE (assets) ERROR: No asset folder: looked for '$PWD/assets', '$prefix/bin/assets', \
+'$prefix/share/velmora/assets'."
+first=$(grep -m1 -E "ERROR|WARNING" missing.log || true)
+[ "$first" = "$expected" ] || { cat missing.log; fail "first error '$first', expected '$expected'"; }
+echo "install test passed"

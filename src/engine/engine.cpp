@@ -141,25 +141,47 @@ void Engine::set_display_mode(DisplayMode mode) {
             SDL_GL_SetSwapInterval(1);
             SDL_DisplayMode display{display_format(colour_bits), width, height, 0, nullptr};
             SDL_SetWindowBordered(window, SDL_FALSE);
+            // At the display's corner, where the mode's picture begins: without
+            // a window manager nobody else moves it there.
+            SDL_Rect bounds{};
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds);
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
             SDL_SetWindowDisplayMode(window, &display);
             SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
             break;
         }
         case DisplayMode::windowed:
             SDL_ShowCursor(SDL_ENABLE);
-            if (changed) SDL_SetWindowFullscreen(window, 0);
+            if (changed) leave_fullscreen();
             SDL_SetWindowBordered(window, SDL_TRUE);
             SDL_SetWindowResizable(window, SDL_FALSE);
             SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
             break;
         case DisplayMode::hidden:
-            if (changed) SDL_SetWindowFullscreen(window, 0);
+            if (changed) leave_fullscreen();
             break;
     }
-    if (mode != DisplayMode::hidden) {
-        SDL_ShowWindow(window);
-        SDL_RaiseWindow(window);
+    if (mode == DisplayMode::hidden) return;
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    // SDL applies the mode as the window shows and takes the closest larger
+    // one when the display has no mode of our size; the picture would then
+    // be drawn into a corner of a bigger drawable.
+    int drawable_width = 0, drawable_height = 0;
+    SDL_GL_GetDrawableSize(window, &drawable_width, &drawable_height);
+    if (mode == DisplayMode::fullscreen && (drawable_width != width || drawable_height != height)) {
+        log_line("ORVANE: the display has no " + std::to_string(width) + "x" + std::to_string(height) +
+                 " mode (fullscreen gave " + std::to_string(drawable_width) + "x" + std::to_string(drawable_height) +
+                 "); staying windowed.");
+        set_display_mode(DisplayMode::windowed);
     }
+}
+
+// Restores the desktop mode and the window's own size, which SDL leaves at
+// the fullscreen mode's size.
+void Engine::leave_fullscreen() {
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, width, height);
 }
 
 void Engine::toggle_fullscreen() {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/log.h"
+#include "engine/render_limit.h"
 #include "engine/screen_pass.h"
 #include "graph/texture_binding.h"
 
@@ -60,6 +61,13 @@ Engine::Engine(int width_, int height_, DisplayMode display_mode_, std::string t
 bool Engine::open_window() {
     if (width <= 0 || height <= 0) {
         log_line("ORVANE: can't open a " + std::to_string(width) + "x" + std::to_string(height) + " window.");
+        return false;
+    }
+    // Before the window: its drawable, "screen" and the capture staging would follow its size.
+    const int limit = render_size_limit(width, height);
+    if (limit > 0 && (width > limit || height > limit)) {
+        log_line("ORVANE: can't render a " + std::to_string(width) + "x" + std::to_string(height) +
+                 " picture; this OpenGL renders at most " + std::to_string(limit) + "x" + std::to_string(limit) + ".");
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

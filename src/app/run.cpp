@@ -10,6 +10,7 @@
 #include "demo/demo.h"
 #include "engine/log.h"
 #include "engine/render_limit.h"
+#include "engine/termination.h"
 #include "graph/registry.h"
 
 namespace {
@@ -78,6 +79,8 @@ int run_program(const CommandLine& options) {
             std::fprintf(stderr, "velmora: %s\n", kWithoutDialog);
             return 1;
         }
+        // Ctrl-C or SIGTERM closed the dialog: end as the signal would have.
+        if (const int signal_number = termination_signal()) return 128 + signal_number;
         if (!settings->start_requested) return 0;
         demo.width = settings->width;
         demo.height = settings->height;

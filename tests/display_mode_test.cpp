@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -18,12 +18,7 @@
 
 namespace {
 
-struct Size {
-    int width = 0, height = 0;
-    bool operator==(const Size&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Size& size) { return out << size.width << "x" << size.height; }
+using Size = std::pair<int, int>;
 
 class DisplayModeTest : public ::testing::Test {
 protected:
@@ -31,73 +26,56 @@ protected:
     // connection stays open for the whole suite.
     static void SetUpTestSuite() {
         display = new VirtualDisplay(1024, 768);
-        if (!display->running()) return;
         setenv("DISPLAY", display->name().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        x = XOpenDisplay(display->name().c_str());
+        x = display->running() ? XOpenDisplay(display->name().c_str()) : nullptr;
         if (!x) return;
         XRRScreenResources* resources = XRRGetScreenResources(x, DefaultRootWindow(x));
         char name[] = "800x600";
-        XRRModeInfo mode{};
-        mode.width = 800;
-        mode.height = 600;
-        mode.dotClock = 800 * 600 * 60;
-        mode.hTotal = 800;
-        mode.vTotal = 600;
-        mode.name = name;
-        mode.nameLength = static_cast<unsigned>(std::strlen(name));
+        XRRModeInfo mode{0, 800, 600, 800 * 600 * 60, 0, 0, 800, 0, 0, 0, 600, name, 7, 0};  // 60 Hz
         XRRAddOutputMode(x, resources->outputs[0], XRRCreateMode(x, DefaultRootWindow(x), &mode));
         XRRFreeScreenResources(resources);
         XSync(x, False);
     }
     static void TearDownTestSuite() {
         if (x) XCloseDisplay(x);
-        x = nullptr;
         delete display;
-        display = nullptr;
     }
-    void SetUp() override {
-        ASSERT_TRUE(display->running()) << display->error();
-        ASSERT_NE(x, nullptr);
-    }
+    void SetUp() override { ASSERT_NE(x, nullptr) << display->error(); }
 
     // The mode the screen shows now, as X reports it.
     static Size screen_mode() {
         XRRScreenResources* resources = XRRGetScreenResources(x, DefaultRootWindow(x));
         XRRCrtcInfo* crtc = XRRGetCrtcInfo(x, resources, resources->crtcs[0]);
-        const Size size{static_cast<int>(crtc->width), static_cast<int>(crtc->height)};
+        const Size size{crtc->width, crtc->height};
         XRRFreeCrtcInfo(crtc);
         XRRFreeScreenResources(resources);
         return size;
     }
 
-    // Where X has the engine's window, after SDL's requests have reached it.
-    static XWindowAttributes window_on_x(const Engine& engine) {
+    // Where X has the engine's window (position, then size), once SDL's requests have reached it.
+    static std::pair<Size, Size> window_on_x(const Engine& engine) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        XWindowAttributes attributes{};
-        if (!SDL_GetWindowWMInfo(engine.window, &info)) return attributes;
-        XSync(info.info.x11.display, False);
-        XGetWindowAttributes(x, info.info.x11.window, &attributes);
-        return attributes;
+        XWindowAttributes on_x{};
+        if (SDL_GetWindowWMInfo(engine.window, &info)) {
+            XSync(info.info.x11.display, False);
+            XGetWindowAttributes(x, info.info.x11.window, &on_x);
+        }
+        EXPECT_EQ(on_x.map_state, IsViewable);
+        return {{on_x.x, on_x.y}, {on_x.width, on_x.height}};
     }
 
     static void expect_windowed(const Engine& engine, Size size) {
         const Uint32 flags = SDL_GetWindowFlags(engine.window);
-        EXPECT_TRUE(flags & SDL_WINDOW_SHOWN);
-        EXPECT_FALSE(flags & SDL_WINDOW_FULLSCREEN);
-        EXPECT_FALSE(flags & SDL_WINDOW_BORDERLESS);
-        EXPECT_FALSE(flags & SDL_WINDOW_RESIZABLE);
+        EXPECT_EQ(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE), 0u);
         EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
         Size drawable;
-        SDL_GL_GetDrawableSize(engine.window, &drawable.width, &drawable.height);
+        SDL_GL_GetDrawableSize(engine.window, &drawable.first, &drawable.second);
         EXPECT_EQ(drawable, size);
-        const XWindowAttributes on_x = window_on_x(engine);
-        EXPECT_EQ(on_x.map_state, IsViewable);
-        EXPECT_EQ((Size{on_x.width, on_x.height}), size);
-        EXPECT_EQ(on_x.x, (1024 - size.width) / 2);
-        EXPECT_EQ(on_x.y, (768 - size.height) / 2);
-        EXPECT_EQ(screen_mode(), (Size{1024, 768}));
+        const Size centred{(1024 - size.first) / 2, (768 - size.second) / 2};
+        EXPECT_EQ(window_on_x(engine), std::make_pair(centred, size));
+        EXPECT_EQ(screen_mode(), Size(1024, 768));
     }
 
     static VirtualDisplay* display;
@@ -116,22 +94,18 @@ TEST_F(DisplayModeTest, WindowedFullscreenAndBackAndTheDesktopModeRestoredAtTheE
         expect_windowed(engine, {800, 600});
         for (int round = 0; round < 2; ++round) {
             engine.set_display_mode(DisplayMode::fullscreen);
-            const Uint32 flags = SDL_GetWindowFlags(engine.window);
-            EXPECT_TRUE(flags & SDL_WINDOW_FULLSCREEN);
-            EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
+            EXPECT_EQ(SDL_GetWindowFlags(engine.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS),
+                      Uint32{SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS});
             EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-            EXPECT_EQ(screen_mode(), (Size{800, 600}));
-            const XWindowAttributes on_x = window_on_x(engine);
-            EXPECT_EQ((Size{on_x.width, on_x.height}), (Size{800, 600}));
-            EXPECT_EQ(on_x.x, 0);
-            EXPECT_EQ(on_x.y, 0);
+            EXPECT_EQ(screen_mode(), Size(800, 600));
+            EXPECT_EQ(window_on_x(engine), std::make_pair(Size(0, 0), Size(800, 600)));
             if (round == 0) {
                 engine.set_display_mode(DisplayMode::windowed);
                 expect_windowed(engine, {800, 600});
             }
         }
     }
-    EXPECT_EQ(screen_mode(), (Size{1024, 768}));  // destroyed in fullscreen
+    EXPECT_EQ(screen_mode(), Size(1024, 768));  // destroyed in fullscreen
 }
 
 TEST_F(DisplayModeTest, FullscreenWithoutAModeOfTheSizeStaysWindowed) {

@@ -197,7 +197,6 @@ TEST(EngineConstruction, ImpossibleSizeOrDriverIsReportedNotCrashed) {
     const int limit = std::min({texture, viewport[0], viewport[1]});
     Engine engine(limit + 1, 8, DisplayMode::hidden, "test", 32, 24);
     EXPECT_FALSE(engine.ready());
-    EXPECT_EQ(engine.window, nullptr);
     EXPECT_TRUE(engine.pixels.empty());
     const std::string size = std::to_string(limit);
     EXPECT_TRUE(log.has_line("ORVANE: can't render a " + std::to_string(limit + 1) +

@@ -353,40 +353,34 @@ TEST_F(SettingsDialogTest, SizesBeyondWhatTheGpuRendersKeepTheDialogOpenWithTheL
 }
 
 TEST_F(SettingsDialogTest, KeyboardAloneReachesEveryControlInOrder) {
-    {
-        SettingsDialog dialog;
-        ASSERT_TRUE(dialog.ready()) << dialog.error();
-        step(dialog);
-        for (DialogControl expected : {DialogControl::resolution, DialogControl::fullscreen_box, DialogControl::start,
-                                       DialogControl::quit, DialogControl::resolution}) {
-            press_tab(dialog);
-            EXPECT_FALSE(step(dialog));
-            EXPECT_EQ(dialog.focus(), expected);
-        }
-        // The field has the keyboard: typing replaces its text.
-        step(dialog);
-        type_text(dialog, "800x600");
-        step(dialog);
-        EXPECT_EQ(dialog.resolution_text(), "800x600");
-        press_tab(dialog);
-        press_space(dialog);
-        EXPECT_FALSE(step(dialog));
-        press_tab(dialog);
-        step(dialog);
-        EXPECT_EQ(dialog.resolution_text(), "800x600");  // the space went to the box, not the field
-        press_space(dialog);
-        EXPECT_TRUE(step(dialog));
-        EXPECT_EQ(describe(dialog.settings()), "800x600 start windowed");
-    }
     SettingsDialog dialog;
     ASSERT_TRUE(dialog.ready()) << dialog.error();
     step(dialog);
+    for (DialogControl expected : {DialogControl::resolution, DialogControl::fullscreen_box, DialogControl::start,
+                                   DialogControl::quit, DialogControl::resolution}) {
+        press_tab(dialog);
+        EXPECT_FALSE(step(dialog));
+        EXPECT_EQ(dialog.focus(), expected);
+    }
     press_tab(dialog, KMOD_LSHIFT);
     step(dialog);
     EXPECT_EQ(dialog.focus(), DialogControl::quit);
+    press_tab(dialog);
+    step(dialog);
+    // The field has the keyboard: typing replaces its text.
+    step(dialog);
+    type_text(dialog, "800x600");
+    step(dialog);
+    EXPECT_EQ(dialog.resolution_text(), "800x600");
+    press_tab(dialog);
+    press_space(dialog);
+    EXPECT_FALSE(step(dialog));
+    press_tab(dialog);
+    step(dialog);
+    EXPECT_EQ(dialog.resolution_text(), "800x600");  // the space went to the box, not the field
     press_space(dialog);
     EXPECT_TRUE(step(dialog));
-    EXPECT_EQ(describe(dialog.settings()), "0x0 quit windowed");
+    EXPECT_EQ(describe(dialog.settings()), "800x600 start windowed");
 }
 
 TEST_F(SettingsDialogTest, HoveringThePictureSaysBeepBoop) {

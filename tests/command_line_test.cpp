@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "app/command_line.h"
@@ -64,4 +65,10 @@ TEST(Settings, ScanTakesWhatParsesLikeTheDialog) {
     EXPECT_EQ(height, 0);
 
     EXPECT_EQ(scan_resolution("", width, height), 0);
+
+    // Too large for an int: the largest int, which the size check refuses, never a wrapped value.
+    EXPECT_EQ(scan_resolution("99999999999x720", width, height), 2);
+    EXPECT_EQ(width, INT_MAX);
+    EXPECT_TRUE(parse_resolution_strictly("720x99999999999", width, height));
+    EXPECT_EQ(height, INT_MAX);
 }

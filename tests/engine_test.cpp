@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/input.h"
 #include "engine/log.h"
 #include "support/gl_fixture.h"
@@ -184,4 +186,20 @@ TEST(EngineConstruction, ImpossibleSizeOrDriverIsReportedNotCrashed) {
         EXPECT_FALSE(engine.present());
     }
     EXPECT_TRUE(log.has_line("ORVANE: can't open a 0x10 window."));
+
+    // One pixel past what the driver renders is refused before anything is made for it.
+    GLint texture = 0, viewport[2] = {};
+    {
+        Engine small(8, 8, DisplayMode::hidden, "test", 32, 24);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    }
+    const int limit = std::min({texture, viewport[0], viewport[1]});
+    Engine engine(limit + 1, 8, DisplayMode::hidden, "test", 32, 24);
+    EXPECT_FALSE(engine.ready());
+    EXPECT_TRUE(engine.pixels.empty());
+    const std::string size = std::to_string(limit);
+    EXPECT_TRUE(log.has_line("ORVANE: can't render a " + std::to_string(limit + 1) +
+                             "x8 picture; this OpenGL renders at most " + size + "x" + size + "."))
+        << log.text();
 }

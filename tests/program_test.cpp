@@ -26,6 +26,16 @@ TEST(Program, BadResolutionGivesUsageAndExitCodeTwo) {
     }
 }
 
+TEST(Program, SizesBeyondWhatTheGpuRendersAreRefusedBeforeTheDemo) {
+    for (const char* arguments : {"--resolution 99999x720 --windowed", "--resolution 99999999999x720 --frames 1",
+                                  "--render refused.mp4 --resolution 720x99999999999"}) {
+        const auto run = run_command("timeout 60 env " + offscreen(arguments));
+        EXPECT_EQ(run.exit_code, 2) << arguments;
+        EXPECT_NE(run.output.find("velmora: Too large: at most "), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Welcome to ORVANE."), std::string::npos) << run.output;
+    }
+}
+
 TEST(Program, MissingVideoDriverFailsWithSdlsReason) {
     const auto run = run_command("SDL_VIDEODRIVER=no_such_driver " + velmora_executable() +
                                  " --resolution 64x64 --windowed --frames 1");

@@ -7,6 +7,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -64,7 +67,9 @@ bool click(SettingsDialog& dialog, const ControlRect& control) {
     return step(dialog, x, y) || step(dialog, x, y, true) || step(dialog, x, y) || step(dialog);
 }
 
-void push_key(const SettingsDialog& dialog, SDL_Keycode key, SDL_Scancode scancode) {
+void type_text(const SettingsDialog& dialog, const char* text);
+
+void push_key(const SettingsDialog& dialog, SDL_Keycode key, SDL_Scancode scancode, Uint16 mod = 0) {
     for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event event{};
         event.type = type;
@@ -72,12 +77,19 @@ void push_key(const SettingsDialog& dialog, SDL_Keycode key, SDL_Scancode scanco
         event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.key.keysym.sym = key;
         event.key.keysym.scancode = scancode;
+        event.key.keysym.mod = mod;
         SDL_PushEvent(&event);
     }
 }
 
 void press_enter(const SettingsDialog& dialog) { push_key(dialog, SDLK_RETURN, SDL_SCANCODE_RETURN); }
 void press_escape(const SettingsDialog& dialog) { push_key(dialog, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE); }
+// With the text a real keyboard sends along.
+void press_space(const SettingsDialog& dialog) {
+    push_key(dialog, SDLK_SPACE, SDL_SCANCODE_SPACE);
+    type_text(dialog, " ");
+}
+void press_tab(const SettingsDialog& dialog, Uint16 mod = 0) { push_key(dialog, SDLK_TAB, SDL_SCANCODE_TAB, mod); }
 
 void type_text(const SettingsDialog& dialog, const char* text) {
     SDL_Event event{};
@@ -319,6 +331,58 @@ TEST_F(SettingsDialogTest, SizesThatAreNotPositiveKeepTheDialogOpenWithANote) {
     EXPECT_EQ(describe(dialog.settings()), "640x480 start fullscreen");
 }
 
+TEST_F(SettingsDialogTest, SizesBeyondWhatTheGpuRendersKeepTheDialogOpenWithTheLimit) {
+    SettingsDialog dialog;
+    ASSERT_TRUE(dialog.ready()) << dialog.error();
+    step(dialog);
+    GLint texture = 0, viewport[2] = {};  // of the dialog's context, current after a frame
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const int limit = std::min({texture, viewport[0], viewport[1]});
+    const std::string over = std::to_string(limit + 1);
+    for (const std::string& text : {over + "x720", "720x" + over, std::string("99999999999x720")}) {
+        replace_text(dialog, text.c_str());
+        press_enter(dialog);
+        EXPECT_FALSE(step(dialog)) << text;
+        EXPECT_EQ(dialog.message(), "Too large: at most " + std::to_string(limit) + "x" + std::to_string(limit) + ".");
+    }
+    replace_text(dialog, (std::to_string(limit) + "x1").c_str());
+    press_enter(dialog);
+    EXPECT_TRUE(step(dialog));
+    EXPECT_EQ(describe(dialog.settings()), std::to_string(limit) + "x1 start fullscreen");
+}
+
+TEST_F(SettingsDialogTest, KeyboardAloneReachesEveryControlInOrder) {
+    SettingsDialog dialog;
+    ASSERT_TRUE(dialog.ready()) << dialog.error();
+    step(dialog);
+    for (DialogControl expected : {DialogControl::resolution, DialogControl::fullscreen_box, DialogControl::start,
+                                   DialogControl::quit, DialogControl::resolution}) {
+        press_tab(dialog);
+        EXPECT_FALSE(step(dialog));
+        EXPECT_EQ(dialog.focus(), expected);
+    }
+    press_tab(dialog, KMOD_LSHIFT);
+    step(dialog);
+    EXPECT_EQ(dialog.focus(), DialogControl::quit);
+    press_tab(dialog);
+    step(dialog);
+    // The field has the keyboard: typing replaces its text.
+    step(dialog);
+    type_text(dialog, "800x600");
+    step(dialog);
+    EXPECT_EQ(dialog.resolution_text(), "800x600");
+    press_tab(dialog);
+    press_space(dialog);
+    EXPECT_FALSE(step(dialog));
+    press_tab(dialog);
+    step(dialog);
+    EXPECT_EQ(dialog.resolution_text(), "800x600");  // the space went to the box, not the field
+    press_space(dialog);
+    EXPECT_TRUE(step(dialog));
+    EXPECT_EQ(describe(dialog.settings()), "800x600 start windowed");
+}
+
 TEST_F(SettingsDialogTest, HoveringThePictureSaysBeepBoop) {
     SettingsDialog dialog;
     ASSERT_TRUE(dialog.ready()) << dialog.error();
@@ -400,6 +464,23 @@ TEST_F(SettingsDialogTest, ProgramShowsTheDialogAndEscapeEndsItWithoutTheDemo) {
     if (exit_code < 0) kill_process(program);
     EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(read_file("velmora_escape.log").find("Welcome to ORVANE."), std::string::npos);
+}
+
+TEST_F(SettingsDialogTest, ProgramEndsAtOnceOnCtrlCOrSigtermInTheDialog) {
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        const std::string log = "velmora_signal_" + std::to_string(signal_number) + ".log";
+        const pid_t program =
+            spawn_process(velmora_executable(), {}, {"DISPLAY=" + display->name(), "SDL_VIDEODRIVER=x11"}, log);
+        ASSERT_GT(program, 0);
+        const std::string dialog = find_window(display->name(), "Kestrune", 20000);
+        if (dialog.empty()) kill_process(program);
+        ASSERT_FALSE(dialog.empty()) << "the settings dialog did not appear:\n" << read_file(log);
+        kill(program, signal_number);
+        const int exit_code = wait_for_process(program, 3000);
+        if (exit_code < 0) kill_process(program);
+        EXPECT_EQ(exit_code, 128 + signal_number);
+        EXPECT_EQ(read_file(log).find("Welcome to ORVANE."), std::string::npos) << read_file(log);
+    }
 }
 
 TEST_F(SettingsDialogTest, ProgramStartsTheDemoWhenEnterIsPressedInTheDialog) {

@@ -9,6 +9,8 @@
 #include "app/settings_dialog.h"
 #include "demo/demo.h"
 #include "engine/log.h"
+#include "engine/render_limit.h"
+#include "engine/termination.h"
 #include "graph/registry.h"
 
 namespace {
@@ -26,6 +28,16 @@ int run_demo(const DemoOptions& options) {
                                    "', which no asset registered (" + missing.what() + ").");
         return 1;
     }
+}
+
+// False, after saying what the limit is, when the GPU cannot render a
+// picture of this size; asked before the Engine allocates anything for it.
+bool size_renders(int width, int height) {
+    const int limit = render_size_limit(width, height);
+    // Without a probe context the Engine reports why it can't open one.
+    if (limit == 0 || (width <= limit && height <= limit)) return true;
+    std::fprintf(stderr, "velmora: %s\n", size_limit_note(limit).c_str());
+    return false;
 }
 
 }  // namespace
@@ -52,6 +64,7 @@ int run_program(const CommandLine& options) {
         demo.fps = options.fps;
         demo.from_beat = options.from_beat;
         demo.to_beat = options.to_beat;
+        if (!size_renders(demo.width, demo.height)) return 2;
         return run_demo(demo);
     }
     if (options.show_dialog) {
@@ -66,10 +79,14 @@ int run_program(const CommandLine& options) {
             std::fprintf(stderr, "velmora: %s\n", kWithoutDialog);
             return 1;
         }
+        // Ctrl-C or SIGTERM closed the dialog: end as the signal would have.
+        if (const int signal_number = termination_signal()) return 128 + signal_number;
         if (!settings->start_requested) return 0;
         demo.width = settings->width;
         demo.height = settings->height;
         demo.display_mode = settings->fullscreen_requested ? DisplayMode::fullscreen : DisplayMode::windowed;
+    } else if (!size_renders(demo.width, demo.height)) {
+        return 2;
     }
     return run_demo(demo);
 }

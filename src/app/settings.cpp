@@ -1,32 +1,58 @@
 // Resolution text parsing for the dialog and the command line.
 #include "app/settings.h"
 
-#include <cstdio>
+#include <cctype>
+#include <climits>
 #include <string>
 
+namespace {
+
+// Decimal digits from text[at] on, as an int that stops at INT_MAX (or
+// INT_MIN when negative) instead of wrapping; advances at past them.
+// False when no digit follows the optional sign.
+bool read_saturating(std::string_view text, std::size_t& at, bool allow_sign, int& out) {
+    std::size_t i = at;
+    bool negative = false;
+    if (allow_sign && i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t first_digit = i;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (value <= INT_MAX) value = value * 10 + (text[i] - '0');
+    if (i == first_digit) return false;
+    if (negative) value = -value;
+    out = value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : static_cast<int>(value));
+    at = i;
+    return true;
+}
+
+// Leading white space, as %d skips it.
+void skip_space(std::string_view text, std::size_t& at) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+}
+
+}  // namespace
+
 int scan_resolution(std::string_view text, int& width, int& height) {
-    const std::string copy(text);
-    const int read = std::sscanf(copy.c_str(), "%dx%d", &width, &height);
-    return read < 0 ? 0 : read;
+    std::size_t at = 0;
+    skip_space(text, at);
+    if (!read_saturating(text, at, true, width)) return 0;
+    if (at >= text.size() || text[at] != 'x') return 1;
+    ++at;
+    skip_space(text, at);
+    return read_saturating(text, at, true, height) ? 2 : 1;
 }
 
 bool parse_resolution_strictly(std::string_view text, int& width, int& height) {
-    const auto x = text.find('x');
-    if (x == std::string_view::npos) return false;
-    auto parse_positive = [](std::string_view digits, int& out) {
-        if (digits.empty() || digits.size() > 6) return false;
-        int value = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9') return false;
-            value = value * 10 + (c - '0');
-        }
-        if (value <= 0) return false;
-        out = value;
-        return true;
-    };
+    std::size_t at = 0;
     int w = 0, h = 0;
-    if (!parse_positive(text.substr(0, x), w) || !parse_positive(text.substr(x + 1), h)) return false;
+    if (!read_saturating(text, at, false, w) || at >= text.size() || text[at] != 'x') return false;
+    ++at;
+    if (!read_saturating(text, at, false, h) || at != text.size() || w <= 0 || h <= 0) return false;
     width = w;
     height = h;
     return true;
+}
+
+std::string size_limit_note(int limit) {
+    return "Too large: at most " + std::to_string(limit) + "x" + std::to_string(limit) + ".";
 }

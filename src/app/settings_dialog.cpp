@@ -8,6 +8,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,8 @@
 #include <string_view>
 
 #include "app/dialog_picture.h"
+#include "engine/render_limit.h"
+#include "engine/termination.h"
 
 namespace {
 
@@ -91,6 +94,9 @@ SettingsDialog::~SettingsDialog() { close(); }
 bool SettingsDialog::open() {
     if (!open_window() || !start_imgui()) return false;
     upload_picture();
+    // The demo's context comes from the same driver, so its limit is this one.
+    size_limit_ = current_render_size_limit();
+    if (size_limit_ <= 0) size_limit_ = kLeastRenderSizeLimit;
     return true;
 }
 
@@ -192,6 +198,8 @@ bool SettingsDialog::frame(const DialogInput& input) {
     SDL_GL_MakeCurrent(window_, gl_context_);
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle_event(event);
+    // Our signal handlers keep SDL from turning Ctrl-C into SDL_QUIT.
+    if (termination_requested()) quit();
     if (finished_) return true;
 
     ImGui_ImplOpenGL3_NewFrame();
@@ -207,13 +215,16 @@ bool SettingsDialog::frame(const DialogInput& input) {
     ImGui::Render();
     // Start is taken after the controls so text typed in this frame counts.
     if (escape_pending_) quit();
+    if (space_pending_) press_focused();
     if (start_pending_) try_start();
     render(input.capture);
     return finished_;
 }
 
 void SettingsDialog::handle_event(const SDL_Event& event) {
-    ImGui_ImplSDL2_ProcessEvent(&event);
+    const bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+    // Tab is ours: ImGui would only cycle through its text fields.
+    if (!key || event.key.keysym.sym != SDLK_TAB) ImGui_ImplSDL2_ProcessEvent(&event);
     switch (event.type) {
         case SDL_QUIT:
             quit();
@@ -225,6 +236,11 @@ void SettingsDialog::handle_event(const SDL_Event& event) {
             if (event.key.repeat) break;
             if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) start_pending_ = true;
             if (event.key.keysym.sym == SDLK_ESCAPE) escape_pending_ = true;
+            if (event.key.keysym.sym == SDLK_TAB) move_focus((event.key.keysym.mod & KMOD_SHIFT) ? -1 : 1);
+            // In the text field Space is text.
+            if (event.key.keysym.sym == SDLK_SPACE && focus_ != DialogControl::resolution &&
+                focus_ != DialogControl::none)
+                space_pending_ = true;
             break;
         default:
             break;
@@ -256,6 +272,7 @@ void SettingsDialog::draw_controls() {
     ImGui::TextUnformatted("Fullscreen");
     ImGui::SetCursorPos(ImVec2(kFieldLeft, kFullscreenRow));
     ImGui::Checkbox("##fullscreen", &fullscreen_);
+    if (ImGui::IsItemClicked()) focus_ = DialogControl::fullscreen_box;
     layout_.fullscreen_box = last_item_rect();
 
     // Start is the default button: Enter presses it, and it is drawn in the accent colour.
@@ -270,6 +287,7 @@ void SettingsDialog::draw_controls() {
     ImGui::SetCursorPos(ImVec2(kColumnLeft, kQuitTop));
     if (ImGui::Button("Quit", ImVec2(kColumnRight - kColumnLeft, kQuitBottom - kQuitTop))) quit();
     layout_.quit_button = last_item_rect();
+    draw_focus_ring();
     ImGui::End();
 }
 
@@ -283,8 +301,18 @@ void SettingsDialog::draw_resolution_field() {
     const float button_size = ImGui::GetFrameHeight();
     ImGui::SetCursorPos(ImVec2(kFieldLeft, kResolutionRow));
     ImGui::SetNextItemWidth(kColumnRight - kFieldLeft - button_size);
+    // Before the field, so text of this frame stays out of it once the focus has moved on.
+    if (release_field_ && ImGui::GetActiveID() == ImGui::GetID("##resolution")) ImGui::ClearActiveID();
+    if (focus_field_) {
+        ImGui::SetKeyboardFocusHere();
+        focus_field_ = false;
+    }
     if (ImGui::InputText("##resolution", resolution_, sizeof resolution_, ImGuiInputTextFlags_AutoSelectAll))
         message_.clear();
+    // And after it, for a focus request of the frame before, which takes effect only now.
+    if (release_field_ && ImGui::IsItemActive()) ImGui::ClearActiveID();
+    release_field_ = false;
+    if (ImGui::IsItemClicked()) focus_ = DialogControl::resolution;
     layout_.resolution_field = last_item_rect();
     ImGui::SameLine(0.0f, 0.0f);
     if (ImGui::ArrowButton("##resolution list", ImGuiDir_Down)) ImGui::OpenPopup(kChoicesPopup);
@@ -317,8 +345,42 @@ void SettingsDialog::draw_resolution_field() {
     }
 }
 
+// Tab order: resolution, fullscreen box, Start, Quit, and round again.
+void SettingsDialog::move_focus(int step) {
+    constexpr DialogControl kOrder[] = {DialogControl::resolution, DialogControl::fullscreen_box,
+                                        DialogControl::start, DialogControl::quit};
+    int at = step > 0 ? -1 : 0;  // from none, Tab goes to the first, Shift+Tab to the last
+    for (int i = 0; i < 4; ++i)
+        if (kOrder[i] == focus_) at = i;
+    const DialogControl next = kOrder[(at + step + 4) % 4];
+    focus_field_ = next == DialogControl::resolution;
+    release_field_ = !focus_field_;
+    focus_ = next;
+}
+
+// Space on the box toggles it; on a button it presses the button.
+void SettingsDialog::press_focused() {
+    space_pending_ = false;
+    if (focus_ == DialogControl::fullscreen_box) fullscreen_ = !fullscreen_;
+    if (focus_ == DialogControl::start) start_pending_ = true;
+    if (focus_ == DialogControl::quit) quit();
+}
+
+void SettingsDialog::draw_focus_ring() {
+    const ControlRect* control = nullptr;
+    if (focus_ == DialogControl::resolution) control = &layout_.resolution_field;
+    if (focus_ == DialogControl::fullscreen_box) control = &layout_.fullscreen_box;
+    if (focus_ == DialogControl::start) control = &layout_.start_button;
+    if (focus_ == DialogControl::quit) control = &layout_.quit_button;
+    if (!control) return;
+    // The rectangles are in window pixels, and the window fills the SDL window from its corner.
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(control->left - 3.0f, control->top - 3.0f),
+                                        ImVec2(control->right + 3.0f, control->bottom + 3.0f),
+                                        ImGui::GetColorU32(ImGuiCol_NavHighlight), 4.0f, 0, 2.0f);
+}
+
 // Ends the dialog with the field's size, or keeps it open with a note when
-// the text does not give a positive width and height.
+// the text does not give a positive width and height the GPU can render.
 void SettingsDialog::try_start() {
     start_pending_ = false;
     if (finished_) return;
@@ -328,12 +390,16 @@ void SettingsDialog::try_start() {
         message_ = kBadSizeMessage;
         return;
     }
+    if (width > size_limit_ || height > size_limit_) {
+        message_ = size_limit_note(size_limit_);
+        return;
+    }
     settings_ = Settings{width, height, true, fullscreen_};
     finished_ = true;
 }
 
 void SettingsDialog::quit() {
-    escape_pending_ = start_pending_ = false;
+    escape_pending_ = start_pending_ = space_pending_ = false;
     settings_ = Settings{};
     finished_ = true;
 }

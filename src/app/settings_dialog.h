@@ -33,6 +33,9 @@ struct ControlRect {
     float centre_y() const { return (top + bottom) * 0.5f; }
 };
 
+// The controls in their Tab order; none before the first Tab or click.
+enum class DialogControl { none, resolution, fullscreen_box, start, quit };
+
 struct DialogLayout {
     ControlRect picture, resolution_field, resolution_list_button, fullscreen_box, start_button, quit_button;
     ControlRect resolution_choices[3];  // the open list's entries; zero while the list is closed
@@ -55,8 +58,10 @@ public:
     const std::string& error() const { return error_; }
 
     // Handles pending events, draws and shows one frame. Returns true once
-    // Start (with a usable size) or Quit has ended the dialog; later calls do
-    // nothing and return true.
+    // Start (with a usable size), Quit, or SIGINT or SIGTERM (after
+    // install_termination_handlers) has ended the dialog; later calls do
+    // nothing and return true. Keys: Tab and Shift+Tab move the focus, Space
+    // toggles the box or presses the focused button, Enter starts, Escape quits.
     bool frame(const DialogInput& input = {});
 
     // What the dialog leaves: start_requested stays false unless Start ended it.
@@ -66,6 +71,7 @@ public:
     // The resolution field's text as it stands.
     std::string resolution_text() const { return resolution_; }
     const DialogLayout& layout() const { return layout_; }
+    DialogControl focus() const { return focus_; }
     std::uint32_t window_id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
 private:
@@ -76,6 +82,9 @@ private:
     void handle_event(const SDL_Event& event);
     void draw_controls();
     void draw_resolution_field();
+    void move_focus(int step);
+    void press_focused();
+    void draw_focus_ring();
     void try_start();
     void quit();
     void render(std::vector<std::uint8_t>* capture);
@@ -92,6 +101,11 @@ private:
     bool finished_ = false;
     bool start_pending_ = false;
     bool escape_pending_ = false;
+    bool space_pending_ = false;
+    bool focus_field_ = false;    // give the text field the keyboard this frame
+    bool release_field_ = false;  // take the keyboard from the text field this frame
+    DialogControl focus_ = DialogControl::none;
+    int size_limit_ = 0;  // the largest side this GPU renders
     std::string error_;
 
     char resolution_[64] = {};

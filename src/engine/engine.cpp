@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/log.h"
+#include "engine/render_limit.h"
 #include "engine/screen_pass.h"
 #include "graph/texture_check.h"
 
@@ -60,6 +61,13 @@ Engine::Engine(int width_, int height_, DisplayMode display_mode_, std::string t
 bool Engine::open_window() {
     if (width <= 0 || height <= 0) {
         log_line("ORVANE: can't open a " + std::to_string(width) + "x" + std::to_string(height) + " window.");
+        return false;
+    }
+    // Before the window: its drawable, "screen" and the capture staging would follow its size.
+    const int limit = render_size_limit(width, height);
+    if (limit > 0 && (width > limit || height > limit)) {
+        log_line("ORVANE: can't render a " + std::to_string(width) + "x" + std::to_string(height) +
+                 " picture; this OpenGL renders at most " + std::to_string(limit) + "x" + std::to_string(limit) + ".");
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -130,25 +138,47 @@ void Engine::set_display_mode(DisplayMode mode) {
             SDL_GL_SetSwapInterval(1);
             SDL_DisplayMode display{display_format(colour_bits), width, height, 0, nullptr};
             SDL_SetWindowBordered(window, SDL_FALSE);
+            // At the display's corner, where the mode's picture begins: without
+            // a window manager nobody else moves it there.
+            SDL_Rect bounds{};
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds);
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
             SDL_SetWindowDisplayMode(window, &display);
             SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
             break;
         }
         case DisplayMode::windowed:
             SDL_ShowCursor(SDL_ENABLE);
-            if (changed) SDL_SetWindowFullscreen(window, 0);
+            if (changed) leave_fullscreen();
             SDL_SetWindowBordered(window, SDL_TRUE);
             SDL_SetWindowResizable(window, SDL_FALSE);
             SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
             break;
         case DisplayMode::hidden:
-            if (changed) SDL_SetWindowFullscreen(window, 0);
+            if (changed) leave_fullscreen();
             break;
     }
-    if (mode != DisplayMode::hidden) {
-        SDL_ShowWindow(window);
-        SDL_RaiseWindow(window);
+    if (mode == DisplayMode::hidden) return;
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    // SDL applies the mode as the window shows and takes the closest larger
+    // one when the display has no mode of our size; the picture would then
+    // be drawn into a corner of a bigger drawable.
+    int drawable_width = 0, drawable_height = 0;
+    SDL_GL_GetDrawableSize(window, &drawable_width, &drawable_height);
+    if (mode == DisplayMode::fullscreen && (drawable_width != width || drawable_height != height)) {
+        log_line("ORVANE: the display has no " + std::to_string(width) + "x" + std::to_string(height) +
+                 " mode (fullscreen gave " + std::to_string(drawable_width) + "x" + std::to_string(drawable_height) +
+                 "); staying windowed.");
+        set_display_mode(DisplayMode::windowed);
     }
+}
+
+// Restores the desktop mode and the window's own size, which SDL leaves at
+// the fullscreen mode's size.
+void Engine::leave_fullscreen() {
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, width, height);
 }
 
 void Engine::toggle_fullscreen() {

@@ -37,7 +37,8 @@ public:
     bool ready() const { return ready_; }
 
     // Switches between fullscreen (a real mode change), windowed (centred,
-    // captioned, fixed size) and hidden. A refused mode change is not an error.
+    // captioned, fixed size) and hidden. A refused mode change is not an error;
+    // fullscreen at a size the display has no mode for goes back to windowed.
     void set_display_mode(DisplayMode mode);
     // Fullscreen becomes windowed; anything else becomes fullscreen.
     void toggle_fullscreen();
@@ -84,6 +85,7 @@ private:
     void log_banner();
     void choose_texture_binding();
     void clear_window_once();
+    void leave_fullscreen();
     // Reads events into the input state; false when a quit arrived.
     bool pump_events();
     void run_key_actions();

@@ -7,9 +7,9 @@
 
 namespace {
 
-volatile std::sig_atomic_t termination_flag = 0;
+volatile std::sig_atomic_t termination_flag = 0;  // the signal's number
 
-void on_termination_signal(int) { termination_flag = 1; }
+void on_termination_signal(int signal_number) { termination_flag = signal_number; }
 
 }  // namespace
 
@@ -26,3 +26,5 @@ void install_termination_handlers() {
 }
 
 bool termination_requested() { return termination_flag != 0; }
+
+int termination_signal() { return termination_flag; }

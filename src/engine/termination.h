@@ -15,3 +15,5 @@
 void install_termination_handlers();
 // True once SIGINT or SIGTERM arrived after install_termination_handlers().
 bool termination_requested();
+// The signal that asked to finish (SIGINT or SIGTERM), 0 while none has.
+int termination_signal();

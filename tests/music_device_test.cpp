@@ -1,0 +1,204 @@
+// The music player on a real sound device: a private PulseAudio server with
+// a null sink, started once for this program. What the sink plays is
+// recorded from its monitor, so the clock is checked against the samples
+// the sink itself played, not against the player's own arithmetic.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/log.h"
+#include "media/music_player.h"
+#include "support/audio.h"
+#include "support/process.h"
+#include "support/sound_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRate = 44100;
+constexpr double kFirstBurst = 0.3;  // seconds into the track
+constexpr double kBurstSpacing = 0.3;
+constexpr int kBursts = 9;
+
+SoundServer* server = nullptr;
+
+class SoundServerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        server = new SoundServer;
+        if (server->running()) server->use_in_this_process();
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    void TearDown() override {
+        delete server;
+        server = nullptr;
+    }
+};
+
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new SoundServerEnvironment);
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Three seconds of silence with a 30 ms tone burst every 0.3 s, as an MP3.
+const std::string& burst_song() {
+    static const std::string path = [] {
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate) * 3 * 2, 0);
+        for (int k = 0; k < kBursts; ++k) {
+            const int start = static_cast<int>(std::lround((kFirstBurst + k * kBurstSpacing) * kRate));
+            for (int i = 0; i < kRate * 3 / 100; ++i) {
+                const auto value = static_cast<std::int16_t>(std::lround(12000.0 * std::sin(2.0 * M_PI * 1000.0 * i / kRate)));
+                samples[2 * static_cast<std::size_t>(start + i)] = value;
+                samples[2 * static_cast<std::size_t>(start + i) + 1] = value;
+            }
+        }
+        write_wav("bursts.wav", kRate, 2, samples);
+        const auto lame = encode_mp3("bursts.wav", "bursts.mp3", "-b 192");
+        EXPECT_EQ(lame.exit_code, 0) << lame.output;
+        return std::string("bursts.mp3");
+    }();
+    return path;
+}
+
+// Records the sink's monitor with parec and notes the moment each burst
+// began to play: when its first loud sample arrived, less the samples that
+// arrived with and after it.
+class MonitorRecorder {
+public:
+    MonitorRecorder() {
+        recorder_ = spawn_process("parec",
+                                  {"-d", server->sink() + ".monitor", "--raw", "--format=s16le", "--rate=44100",
+                                   "--channels=2", "--latency-msec=1"},
+                                  {}, "monitor.raw");
+        if (recorder_ > 0) reader_ = std::thread([this] { read(); });
+    }
+    ~MonitorRecorder() {
+        done_ = true;
+        if (reader_.joinable()) reader_.join();
+        kill_process(recorder_);
+    }
+    bool running() const { return recorder_ > 0; }
+    std::vector<Clock::time_point> onsets() {
+        std::lock_guard lock(mutex_);
+        return onsets_;
+    }
+
+private:
+    void read() {
+        int fd = -1;
+        std::vector<std::int16_t> samples;
+        std::vector<char> pending;  // bytes of a frame not yet complete
+        long long quiet = 0;
+        while (!done_) {
+            if (fd < 0) fd = open("monitor.raw", O_RDONLY | O_CLOEXEC);
+            char buffer[65536];
+            const ssize_t got = fd < 0 ? 0 : ::read(fd, buffer, sizeof buffer);
+            const auto arrived = Clock::now();
+            if (got <= 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            pending.insert(pending.end(), buffer, buffer + got);
+            const std::size_t frames = pending.size() / 4;
+            samples.resize(frames * 2);
+            std::memcpy(samples.data(), pending.data(), frames * 4);
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(frames * 4));
+            for (std::size_t i = 0; i < frames; ++i) {
+                if (std::abs(samples[2 * i]) > 3000) {
+                    if (quiet > kRate / 10) {
+                        const double after = static_cast<double>(frames - i) / kRate;
+                        std::lock_guard lock(mutex_);
+                        onsets_.push_back(arrived - std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(after)));
+                    }
+                    quiet = 0;
+                } else {
+                    ++quiet;
+                }
+            }
+        }
+        if (fd >= 0) close(fd);
+    }
+
+    pid_t recorder_ = -1;
+    std::thread reader_;
+    std::atomic<bool> done_{false};
+    std::mutex mutex_;
+    std::vector<Clock::time_point> onsets_;
+};
+
+struct Reading {
+    Clock::time_point time;
+    double position;
+};
+
+// The player's position at time, between the two readings around it.
+double position_at(const std::vector<Reading>& readings, Clock::time_point time) {
+    const auto after = std::find_if(readings.begin(), readings.end(), [&](const Reading& r) { return r.time >= time; });
+    if (after == readings.begin() || after == readings.end()) return NAN;
+    const Reading& before = *(after - 1);
+    const double share = seconds(time - before.time) / seconds(after->time - before.time);
+    return before.position + share * (after->position - before.position);
+}
+
+}  // namespace
+
+TEST(MusicDevice, ClockFollowsTheSamplesTheSinkPlays) {
+    ASSERT_TRUE(server->running()) << server->error();
+    MonitorRecorder recorder;
+    ASSERT_TRUE(recorder.running()) << "couldn't start parec";
+    LogCapture log;
+    MusicPlayer music(burst_song(), AudioOutput::device);
+    ASSERT_TRUE(music.has_audio_device()) << log.text();
+    EXPECT_EQ(log.text(), "Song succesfully rendered!\n");
+
+    music.seek(0.0);
+    music.play();
+    std::vector<Reading> readings{{Clock::now(), music.position()}};
+    const auto give_up = Clock::now() + std::chrono::seconds(10);
+    while (readings.back().position < kFirstBurst + kBurstSpacing * (kBursts - 0.5) && Clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const Reading now{Clock::now(), music.position()};
+        const Reading& previous = readings.back();
+        ASSERT_GE(now.position, previous.position) << "the clock went backwards";
+        // A step covers the time between the two readings plus less than
+        // 2 ms of correction when the device re-anchors the clock.
+        ASSERT_LT(now.position - previous.position - seconds(now.time - previous.time), 0.002)
+            << "a jump of " << (now.position - previous.position) * 1000 << " ms at " << now.position << " s";
+        readings.push_back(now);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    const std::vector<Clock::time_point> onsets = recorder.onsets();
+    ASSERT_EQ(onsets.size(), static_cast<std::size_t>(kBursts)) << "bursts the sink played";
+    double worst = 0.0, sum = 0.0;
+    for (int k = 0; k < kBursts; ++k) {
+        const double error = position_at(readings, onsets[static_cast<std::size_t>(k)]) - (kFirstBurst + k * kBurstSpacing);
+        EXPECT_LT(std::abs(error), 0.030) << "burst " << k << ": the clock is off by " << error * 1000 << " ms";
+        worst = std::max(worst, std::abs(error));
+        sum += error;
+    }
+    std::printf("clock against the sink: mean %+.2f ms, worst %.2f ms over %d bursts\n", sum / kBursts * 1000,
+                worst * 1000, kBursts);
+}
+
+// The demo itself finds the server and plays on it, with no "no sound" line.
+TEST(MusicDevice, DemoPlaysOnTheServersSink) {
+    ASSERT_TRUE(server->running()) << server->error();
+    const ProcessResult run = run_command("SDL_VIDEODRIVER=offscreen '" + velmora_executable() +
+                                          "' --resolution 96x54 --windowed --frames 3 2>&1");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("Song succesfully rendered!"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("music: no sound"), std::string::npos) << run.output;
+}

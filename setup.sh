@@ -17,7 +17,7 @@ packages=(
   libgl-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg lame sox xvfb xauth xdotool
-  pulseaudio
+  pulseaudio libpulse-dev
 )
 
 missing=()

@@ -49,7 +49,10 @@ SoundServer::SoundServer(const std::string& log_path) {
         "--daemonize=no", "-n", "--use-pid-file=no", "--system=no", "--realtime=no", "--high-priority=no",
         "--exit-idle-time=60", "--log-target=stderr",
         "-L", "module-null-sink sink_name=" + sink() + " rate=44100 channels=2",
-        "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket_path(folder_)};
+        "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket_path(folder_),
+        // As on a desktop, the sink sleeps when nothing plays; waking, it
+        // renders its longest block first.
+        "-L", "module-suspend-on-idle timeout=1"};
     const std::vector<std::string> environment{
         "HOME=" + folder_, "XDG_RUNTIME_DIR=" + folder_, "XDG_CONFIG_HOME=" + folder_ + "/config",
         "XDG_STATE_HOME=" + folder_ + "/state", "DBUS_SESSION_BUS_ADDRESS=disabled:", "DISPLAY="};

@@ -1,5 +1,6 @@
 // A private PulseAudio server for tests that need a real sound device: a
-// null sink (the default and only sink), its socket, state and cookie in a
+// null sink (the default and only sink, suspended after a second without
+// sound, as desktops do), its socket, state and cookie in a
 // fresh folder of its own, no D-Bus, no real sound card, no autospawn. It
 // is stopped and its folder removed when the object goes, and it exits by
 // itself a minute after its last client if the test dies first. Start-up

@@ -193,6 +193,28 @@ TEST(MusicDevice, ClockFollowsTheSamplesTheSinkPlays) {
                 worst * 1000, kBursts);
 }
 
+// A server that goes away mid-song stops the callbacks; the clock runs on.
+TEST(MusicDevice, ClockRunsOnWhenTheServerGoes) {
+    ASSERT_TRUE(server->running()) << server->error();
+    LogCapture log;
+    auto* own = new SoundServer("own_pulseaudio.log");
+    ASSERT_TRUE(own->running()) << own->error();
+    own->use_in_this_process();
+    MusicPlayer music(burst_song(), AudioOutput::device);
+    server->use_in_this_process();
+    ASSERT_TRUE(music.has_audio_device()) << log.text();
+    music.seek(1.0);
+    music.play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    delete own;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(music.has_audio_device());
+    EXPECT_TRUE(log.has_line("music: the sound device went away; the demo keeps time by the clock")) << log.text();
+    const double before = music.position();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GT(music.position(), before + 0.15);
+}
+
 // The demo itself finds the server and plays on it, with no "no sound" line.
 TEST(MusicDevice, DemoPlaysOnTheServersSink) {
     ASSERT_TRUE(server->running()) << server->error();

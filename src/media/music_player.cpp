@@ -56,10 +56,13 @@ struct MusicPlayer::Playback {
     double anchor_seconds = 0.0;
     Clock::time_point anchor_time = Clock::now();
     double run_limit = kUnbounded;
+    bool device_lost = false;  // the device stopped for good; the steady clock goes on
     mutable double last_position = 0.0;  // never returned smaller while playing
     mutable Clock::time_point last_read = Clock::now();  // when last_position was set
 
     bool has_device() const;
+    bool device_clock() const;  // with the mutex held
+    void lose_device();
     void fill(std::int16_t* samples, long long frames, long long queued_frames);
     bool open_pulse();
     void open_device(AudioOutput output);
@@ -107,6 +110,21 @@ void MusicPlayer::Playback::fill(std::int16_t* samples, long long frames, long l
     run_limit = static_cast<double>(queued_frames + frames) / rate;
 }
 
+bool MusicPlayer::Playback::device_clock() const { return has_device() && !device_lost; }
+
+// Without callbacks the clock would stop for good: it runs on, steadily,
+// from what was heard last, and the demo still ends.
+void MusicPlayer::Playback::lose_device() {
+    std::lock_guard lock(mutex);
+    device_lost = true;
+    if (playing) {
+        anchor_seconds = last_position;
+        anchor_time = last_read;
+    }
+    run_limit = kUnbounded;
+    log_line("music: the sound device went away; the demo keeps time by the clock");
+}
+
 // The sound server directly, unless SDL was told to use another driver.
 bool MusicPlayer::Playback::open_pulse() {
 #ifdef VELMORA_HAVE_PULSE
@@ -118,7 +136,7 @@ bool MusicPlayer::Playback::open_pulse() {
         [this](std::int16_t* samples, std::size_t frames, long long queued) {
             fill(samples, static_cast<long long>(frames), queued);
         },
-        why);
+        [this] { lose_device(); }, why);
     return pulse != nullptr;
 #else
     return false;
@@ -194,7 +212,7 @@ void MusicPlayer::play() {
         p.last_position = p.anchor_seconds;
         p.last_read = p.anchor_time;
         // With a device the clock waits for the first callback to say what is heard.
-        p.run_limit = p.has_device() ? 0.0 : kUnbounded;
+        p.run_limit = p.device_clock() ? 0.0 : kUnbounded;
     }
     if (p.device != 0) SDL_PauseAudioDevice(p.device, 0);
 }
@@ -217,7 +235,7 @@ void MusicPlayer::seek(double seconds) {
     p.last_read = p.anchor_time;
     // Audio queued before the seek still plays out; the clock holds at the
     // target until the callback reports the new samples.
-    p.run_limit = p.has_device() ? 0.0 : kUnbounded;
+    p.run_limit = p.device_clock() ? 0.0 : kUnbounded;
 }
 
 double MusicPlayer::position() const {
@@ -242,4 +260,7 @@ bool MusicPlayer::playing() const {
     return playback_->playing;
 }
 
-bool MusicPlayer::has_audio_device() const { return playback_->has_device(); }
+bool MusicPlayer::has_audio_device() const {
+    std::lock_guard lock(playback_->mutex);
+    return playback_->device_clock();
+}

@@ -21,6 +21,8 @@ struct PulseOutput {
     pa_stream* stream = nullptr;
     pa_sample_spec spec{};
     PulseFill fill;
+    PulseLost lost;
+    bool ready = false;  // set once open; a failure after that is a loss
     long long frames_written = 0;
 };
 
@@ -28,9 +30,23 @@ namespace {
 
 void signal_loop(PulseOutput* out) { pa_threaded_mainloop_signal(out->loop, 0); }
 
-void on_context_state(pa_context*, void* user) { signal_loop(static_cast<PulseOutput*>(user)); }
+void report_loss(PulseOutput& out) {
+    if (!out.ready) return;
+    out.ready = false;
+    out.lost();
+}
 
-void on_stream_state(pa_stream*, void* user) { signal_loop(static_cast<PulseOutput*>(user)); }
+void on_context_state(pa_context* context, void* user) {
+    auto& out = *static_cast<PulseOutput*>(user);
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) report_loss(out);
+    signal_loop(&out);
+}
+
+void on_stream_state(pa_stream* stream, void* user) {
+    auto& out = *static_cast<PulseOutput*>(user);
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) report_loss(out);
+    signal_loop(&out);
+}
 
 // Frames handed over earlier that are still to be heard: the server's own
 // figure once it has sent timing, before that everything written so far.
@@ -119,12 +135,13 @@ bool connect(PulseOutput& out, std::string& why) {
 
 }  // namespace
 
-PulseOutput* open_pulse_output(int sample_rate, int channels, PulseFill fill, std::string& why) {
+PulseOutput* open_pulse_output(int sample_rate, int channels, PulseFill fill, PulseLost lost, std::string& why) {
     auto* out = new PulseOutput;
     out->spec.format = PA_SAMPLE_S16NE;
     out->spec.rate = static_cast<std::uint32_t>(sample_rate);
     out->spec.channels = static_cast<std::uint8_t>(channels);
     out->fill = std::move(fill);
+    out->lost = std::move(lost);
     if (!pa_sample_spec_valid(&out->spec)) {
         why = "the sound server cannot play " + std::to_string(channels) + " channels at " +
               std::to_string(sample_rate) + " Hz";
@@ -139,6 +156,7 @@ PulseOutput* open_pulse_output(int sample_rate, int channels, PulseFill fill, st
     }
     pa_threaded_mainloop_lock(out->loop);
     const bool connected = connect(*out, why);
+    out->ready = connected;
     pa_threaded_mainloop_unlock(out->loop);
     if (!connected) {
         close_pulse_output(out);
@@ -149,8 +167,10 @@ PulseOutput* open_pulse_output(int sample_rate, int channels, PulseFill fill, st
 
 void close_pulse_output(PulseOutput* output) {
     if (output == nullptr) return;
-    // Once the loop has stopped no callback runs, so the rest needs no lock.
+    // Once the loop has stopped no callback runs, so the rest needs no lock
+    // (and the disconnection below is no loss to report).
     if (output->loop != nullptr) pa_threaded_mainloop_stop(output->loop);
+    output->ready = false;
     if (output->stream != nullptr) {
         pa_stream_disconnect(output->stream);
         pa_stream_unref(output->stream);

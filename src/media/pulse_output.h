@@ -14,11 +14,15 @@
 // frames handed over earlier are still to be heard before these.
 using PulseFill = std::function<void(std::int16_t* samples, std::size_t frames, long long queued_frames)>;
 
+// Called once, from the connection's thread, when an open stream stops for
+// good (the server went away or dropped it): no fill follows.
+using PulseLost = std::function<void()>;
+
 struct PulseOutput;
 
 // Opens a stream on the server's default sink, fed by fill from the
 // server connection's own thread; never starts a server. Null, with why
 // set, when no server answers or it has no sink.
-PulseOutput* open_pulse_output(int sample_rate, int channels, PulseFill fill, std::string& why);
+PulseOutput* open_pulse_output(int sample_rate, int channels, PulseFill fill, PulseLost lost, std::string& why);
 // Stops the stream and disconnects without waiting; what is queued is dropped.
 void close_pulse_output(PulseOutput* output);

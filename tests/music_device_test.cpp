@@ -209,8 +209,8 @@ TEST(MusicDevice, ClockRunsOnWhenTheServerGoes) {
     delete own;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(music.has_audio_device());
-    EXPECT_TRUE(log.has_line("music: the sound device went away; the demo keeps time by the clock")) << log.text();
     const double before = music.position();
+    EXPECT_TRUE(log.has_line("music: the sound device went away; the demo keeps time by the clock")) << log.text();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_GT(music.position(), before + 0.15);
 }

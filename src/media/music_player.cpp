@@ -1,6 +1,7 @@
-// Playback of the decoded track through an SDL audio callback, and the clock.
-// The callback thread and the demo thread share one small state under a mutex;
-// the callback only copies samples and moves the clock's anchor.
+// Playback of the decoded track, and the clock: through the sound server
+// directly where there is one, else through an SDL audio callback. The
+// device's thread and the demo thread share one small state under a mutex;
+// the device's thread only copies samples and moves the clock's anchor.
 #include "media/music_player.h"
 
 #include <SDL.h>
@@ -57,6 +58,7 @@ struct MusicPlayer::Playback {
     Clock::time_point anchor_time = Clock::now();
     double run_limit = kUnbounded;
     bool device_lost = false;  // the device stopped for good; the steady clock goes on
+    mutable bool loss_unreported = false;  // told on the demo thread, at its next read
     mutable double last_position = 0.0;  // never returned smaller while playing
     mutable Clock::time_point last_read = Clock::now();  // when last_position was set
 
@@ -122,7 +124,7 @@ void MusicPlayer::Playback::lose_device() {
         anchor_time = last_read;
     }
     run_limit = kUnbounded;
-    log_line("music: the sound device went away; the demo keeps time by the clock");
+    loss_unreported = true;
 }
 
 // The sound server directly, unless SDL was told to use another driver.
@@ -240,7 +242,13 @@ void MusicPlayer::seek(double seconds) {
 
 double MusicPlayer::position() const {
     const Playback& p = *playback_;
-    std::lock_guard lock(p.mutex);
+    std::unique_lock lock(p.mutex);
+    if (p.loss_unreported) {
+        p.loss_unreported = false;
+        lock.unlock();
+        log_line("music: the sound device went away; the demo keeps time by the clock");
+        lock.lock();
+    }
     if (!p.playing) return p.anchor_seconds;
     const Clock::time_point now = Clock::now();
     const double run = std::min(seconds_between(p.anchor_time, now), p.run_limit);

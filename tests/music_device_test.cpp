@@ -4,6 +4,8 @@
 // the sink itself played, not against the player's own arithmetic.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -213,6 +216,29 @@ TEST(MusicDevice, ClockRunsOnWhenTheServerGoes) {
     EXPECT_TRUE(log.has_line("music: the sound device went away; the demo keeps time by the clock")) << log.text();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_GT(music.position(), before + 0.15);
+}
+
+// A server that takes the connection and never answers: the player gives
+// up after 5 s and keeps time by the clock instead of waiting for ever.
+TEST(MusicDevice, ServerThatNeverAnswersLeavesTheSteadyClock) {
+    ASSERT_TRUE(server->running()) << server->error();
+    const std::string path = std::filesystem::absolute("mute_server").string();
+    std::filesystem::remove(path);
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    setenv("PULSE_SERVER", ("unix:" + path).c_str(), 1);
+    LogCapture log;
+    MusicPlayer music(burst_song(), AudioOutput::device);
+    server->use_in_this_process();
+    close(listener);
+    EXPECT_FALSE(music.has_audio_device());
+    EXPECT_TRUE(log.has_line("music: no sound (the sound server did not answer within 5 s); the demo keeps time by "
+                             "the clock"))
+        << log.text();
 }
 
 // The demo itself finds the server and plays on it, with no "no sound" line.

@@ -66,7 +66,7 @@ struct MusicPlayer::Playback {
     bool device_clock() const;  // with the mutex held
     void lose_device();
     void fill(std::int16_t* samples, long long frames, long long queued_frames);
-    bool open_pulse();
+    bool open_pulse(std::string& why, bool& silent);
     void open_device(AudioOutput output);
 };
 
@@ -128,19 +128,20 @@ void MusicPlayer::Playback::lose_device() {
 }
 
 // The sound server directly, unless SDL was told to use another driver.
-bool MusicPlayer::Playback::open_pulse() {
+bool MusicPlayer::Playback::open_pulse(std::string& why, bool& silent) {
+    silent = false;
 #ifdef VELMORA_HAVE_PULSE
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     if (driver != nullptr && *driver != '\0' && std::string_view(driver) != "pulseaudio") return false;
-    std::string why;
     pulse = open_pulse_output(
         audio.sample_rate, audio.channels,
         [this](std::int16_t* samples, std::size_t frames, long long queued) {
             fill(samples, static_cast<long long>(frames), queued);
         },
-        [this] { lose_device(); }, why);
+        [this] { lose_device(); }, why, silent);
     return pulse != nullptr;
 #else
+    (void)why;
     return false;
 #endif
 }
@@ -148,15 +149,22 @@ bool MusicPlayer::Playback::open_pulse() {
 void MusicPlayer::Playback::open_device(AudioOutput output) {
     if (output == AudioOutput::none || !decoded) return;
     const bool dummy_wanted = output == AudioOutput::sdl_dummy;
-    if (!dummy_wanted && open_pulse()) return;
-    if (dummy_wanted) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (dummy_wanted) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     // Without sound the demo still runs, on the steady clock; a watcher
     // without a sound card is told why it is silent.
     auto no_sound = [&](const std::string& why) {
         if (!dummy_wanted) log_line("music: no sound (" + why + "); the demo keeps time by the clock");
     };
+    std::string server_why;
+    bool server_silent = false;
+    if (!dummy_wanted && open_pulse(server_why, server_silent)) return;
+    // SDL's own PulseAudio driver would wait on that server for ever.
+    if (server_silent) {
+        no_sound(server_why);
+        return;
+    }
+    if (dummy_wanted) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (dummy_wanted) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (!initialised) {
         no_sound(SDL_GetError());
         return;

@@ -12,6 +12,8 @@ namespace {
 // About the old SDL period (11.6 ms) and a little more, so a busy frame
 // loop never starves the stream; the clock's precision does not depend on it.
 constexpr pa_usec_t kTargetLatencyUsec = 20000;
+// A server that accepts the connection but never answers must not hang the start.
+constexpr pa_usec_t kAnswerTimeoutUsec = 5 * PA_USEC_PER_SEC;
 
 }  // namespace
 
@@ -23,6 +25,7 @@ struct PulseOutput {
     PulseFill fill;
     PulseLost lost;
     bool ready = false;  // set once open; a failure after that is a loss
+    bool gave_up = false;  // the server did not answer in time
     long long frames_written = 0;
 };
 
@@ -80,9 +83,16 @@ void on_write(pa_stream* stream, std::size_t bytes, void* user) {
 
 std::string server_error(PulseOutput& out) { return pa_strerror(pa_context_errno(out.context)); }
 
+void on_timeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user) {
+    auto& out = *static_cast<PulseOutput*>(user);
+    out.gave_up = true;
+    signal_loop(&out);
+}
+
 // Waits, with the loop locked, until the context is ready; false on failure.
 bool wait_for_context(PulseOutput& out) {
     for (;;) {
+        if (out.gave_up) return false;
         const pa_context_state_t state = pa_context_get_state(out.context);
         if (state == PA_CONTEXT_READY) return true;
         if (!PA_CONTEXT_IS_GOOD(state)) return false;
@@ -92,6 +102,7 @@ bool wait_for_context(PulseOutput& out) {
 
 bool wait_for_stream(PulseOutput& out) {
     for (;;) {
+        if (out.gave_up) return false;
         const pa_stream_state_t state = pa_stream_get_state(out.stream);
         if (state == PA_STREAM_READY) return true;
         if (!PA_STREAM_IS_GOOD(state)) return false;
@@ -99,14 +110,8 @@ bool wait_for_stream(PulseOutput& out) {
     }
 }
 
-// With the loop locked: the connection and the stream; why says what failed.
-bool connect(PulseOutput& out, std::string& why) {
-    out.context = pa_context_new(pa_threaded_mainloop_get_api(out.loop), "Velmora");
-    if (out.context == nullptr) {
-        why = "the sound server's client library failed";
-        return false;
-    }
-    pa_context_set_state_callback(out.context, on_context_state, &out);
+// With the loop locked: connects the context, then the stream.
+bool connect_stream(PulseOutput& out, std::string& why) {
     if (pa_context_connect(out.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 || !wait_for_context(out)) {
         why = "no sound server: " + server_error(out);
         return false;
@@ -133,9 +138,26 @@ bool connect(PulseOutput& out, std::string& why) {
     return true;
 }
 
+// With the loop locked: the connection and the stream; why says what failed.
+bool connect(PulseOutput& out, std::string& why) {
+    out.context = pa_context_new(pa_threaded_mainloop_get_api(out.loop), "Velmora");
+    if (out.context == nullptr) {
+        why = "the sound server's client library failed";
+        return false;
+    }
+    pa_context_set_state_callback(out.context, on_context_state, &out);
+    pa_time_event* timeout = pa_context_rttime_new(out.context, pa_rtclock_now() + kAnswerTimeoutUsec, on_timeout, &out);
+    const bool done = connect_stream(out, why);
+    if (timeout != nullptr) pa_threaded_mainloop_get_api(out.loop)->time_free(timeout);
+    if (out.gave_up) why = "the sound server did not answer within 5 s";
+    return done;
+}
+
 }  // namespace
 
-PulseOutput* open_pulse_output(int sample_rate, int channels, PulseFill fill, PulseLost lost, std::string& why) {
+PulseOutput* open_pulse_output(int sample_rate, int channels, PulseFill fill, PulseLost lost, std::string& why,
+                               bool& silent) {
+    silent = false;
     auto* out = new PulseOutput;
     out->spec.format = PA_SAMPLE_S16NE;
     out->spec.rate = static_cast<std::uint32_t>(sample_rate);
@@ -157,6 +179,7 @@ PulseOutput* open_pulse_output(int sample_rate, int channels, PulseFill fill, Pu
     pa_threaded_mainloop_lock(out->loop);
     const bool connected = connect(*out, why);
     out->ready = connected;
+    silent = out->gave_up;
     pa_threaded_mainloop_unlock(out->loop);
     if (!connected) {
         close_pulse_output(out);

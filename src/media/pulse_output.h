@@ -22,7 +22,9 @@ struct PulseOutput;
 
 // Opens a stream on the server's default sink, fed by fill from the
 // server connection's own thread; never starts a server. Null, with why
-// set, when no server answers or it has no sink.
-PulseOutput* open_pulse_output(int sample_rate, int channels, PulseFill fill, PulseLost lost, std::string& why);
+// set, when there is no server or no sink; silent is also set when a
+// server took the connection but did not answer within 5 s.
+PulseOutput* open_pulse_output(int sample_rate, int channels, PulseFill fill, PulseLost lost, std::string& why,
+                               bool& silent);
 // Stops the stream and disconnects without waiting; what is queued is dropped.
 void close_pulse_output(PulseOutput* output);

@@ -32,11 +32,25 @@ bool accepts(const std::string& path) {
     return ok;
 }
 
+// Folders a killed test left behind: nothing answers on their socket and
+// they are older than any server still starting.
+void remove_stale_folders(const std::filesystem::path& parent) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
+        if (entry.path().filename().string().rfind("velmora-sound-", 0) != 0) continue;
+        const auto age = std::filesystem::file_time_type::clock::now() - entry.last_write_time(error);
+        if (!error && age > std::chrono::minutes(2) && !accepts(socket_path(entry.path().string())))
+            std::filesystem::remove_all(entry.path(), error);
+    }
+}
+
 }  // namespace
 
 SoundServer::SoundServer(const std::string& log_path) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmora-sound-XXXXXX";
+    const std::string parent = tmp && *tmp ? tmp : "/tmp";
+    remove_stale_folders(parent);
+    std::string pattern = parent + "/velmora-sound-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         error_ = "couldn't make a folder for the sound server under " + pattern;
         return;

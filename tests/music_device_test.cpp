@@ -2,21 +2,19 @@
 // a null sink, started once for this program. What the sink plays is
 // recorded from its monitor, so the clock is checked against the samples
 // the sink itself played, not against the player's own arithmetic.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -74,76 +72,11 @@ const std::string& burst_song() {
     return path;
 }
 
-// Records the sink's monitor with parec and notes the moment each burst
-// began to play: when its first loud sample arrived, less the samples that
-// arrived with and after it.
-class MonitorRecorder {
-public:
-    MonitorRecorder() {
-        recorder_ = spawn_process("parec",
-                                  {"-d", server->sink() + ".monitor", "--raw", "--format=s16le", "--rate=44100",
-                                   "--channels=2", "--latency-msec=1"},
-                                  {}, "monitor.raw");
-        if (recorder_ > 0) reader_ = std::thread([this] { read(); });
-    }
-    ~MonitorRecorder() {
-        done_ = true;
-        if (reader_.joinable()) reader_.join();
-        kill_process(recorder_);
-    }
-    bool running() const { return recorder_ > 0; }
-    std::vector<Clock::time_point> onsets() {
-        std::lock_guard lock(mutex_);
-        return onsets_;
-    }
-
-private:
-    void read() {
-        int fd = -1;
-        std::vector<std::int16_t> samples;
-        std::vector<char> pending;  // bytes of a frame not yet complete
-        long long quiet = 0;
-        while (!done_) {
-            if (fd < 0) fd = open("monitor.raw", O_RDONLY | O_CLOEXEC);
-            char buffer[65536];
-            const ssize_t got = fd < 0 ? 0 : ::read(fd, buffer, sizeof buffer);
-            const auto arrived = Clock::now();
-            if (got <= 0) {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-                continue;
-            }
-            pending.insert(pending.end(), buffer, buffer + got);
-            const std::size_t frames = pending.size() / 4;
-            samples.resize(frames * 2);
-            std::memcpy(samples.data(), pending.data(), frames * 4);
-            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(frames * 4));
-            for (std::size_t i = 0; i < frames; ++i) {
-                if (std::abs(samples[2 * i]) > 3000) {
-                    if (quiet > kRate / 10) {
-                        const double after = static_cast<double>(frames - i) / kRate;
-                        std::lock_guard lock(mutex_);
-                        onsets_.push_back(arrived - std::chrono::duration_cast<Clock::duration>(
-                                                        std::chrono::duration<double>(after)));
-                    }
-                    quiet = 0;
-                } else {
-                    ++quiet;
-                }
-            }
-        }
-        if (fd >= 0) close(fd);
-    }
-
-    pid_t recorder_ = -1;
-    std::thread reader_;
-    std::atomic<bool> done_{false};
-    std::mutex mutex_;
-    std::vector<Clock::time_point> onsets_;
-};
-
+// The player's position and how much of the monitor recording had arrived.
 struct Reading {
     Clock::time_point time;
     double position;
+    std::uintmax_t recorded_bytes;
 };
 
 // The player's position at time, between the two readings around it.
@@ -151,16 +84,51 @@ double position_at(const std::vector<Reading>& readings, Clock::time_point time)
     const auto after = std::find_if(readings.begin(), readings.end(), [&](const Reading& r) { return r.time >= time; });
     if (after == readings.begin() || after == readings.end()) return NAN;
     const Reading& before = *(after - 1);
-    const double share = seconds(time - before.time) / seconds(after->time - before.time);
-    return before.position + share * (after->position - before.position);
+    return before.position + seconds(time - before.time) / seconds(after->time - before.time) *
+                                 (after->position - before.position);
+}
+
+// When each burst began to play at the sink: the reading at which its first
+// loud sample had arrived, less the samples that had arrived after it.
+std::vector<Clock::time_point> burst_onsets(const std::vector<Reading>& readings) {
+    std::ifstream in("monitor.raw", std::ios::binary);
+    std::vector<std::int16_t> left;
+    for (std::int16_t pair[2]; in.read(reinterpret_cast<char*>(pair), sizeof pair);) left.push_back(pair[0]);
+    std::vector<Clock::time_point> onsets;
+    long long quiet = 0;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (std::abs(left[i]) < 3000) {
+            ++quiet;
+            continue;
+        }
+        if (quiet > kRate / 10) {
+            const auto arrived = std::find_if(readings.begin(), readings.end(),
+                                              [&](const Reading& r) { return r.recorded_bytes > 4 * i; });
+            if (arrived == readings.end()) break;  // it arrived after the last reading
+            const double later = static_cast<double>(arrived->recorded_bytes / 4 - i) / kRate;
+            onsets.push_back(arrived->time -
+                             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(later)));
+        }
+        quiet = 0;
+    }
+    return onsets;
+}
+
+std::uintmax_t recorded_bytes() {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size("monitor.raw", error);
+    return error ? 0 : size;
 }
 
 }  // namespace
 
 TEST(MusicDevice, ClockFollowsTheSamplesTheSinkPlays) {
     ASSERT_TRUE(server->running()) << server->error();
-    MonitorRecorder recorder;
-    ASSERT_TRUE(recorder.running()) << "couldn't start parec";
+    const pid_t recorder = spawn_process("parec",
+                                         {"-d", server->sink() + ".monitor", "--raw", "--format=s16le",
+                                          "--rate=44100", "--channels=2", "--latency-msec=1"},
+                                         {}, "monitor.raw");
+    ASSERT_GT(recorder, 0) << "couldn't start parec";
     LogCapture log;
     MusicPlayer music(burst_song(), AudioOutput::device);
     ASSERT_TRUE(music.has_audio_device()) << log.text();
@@ -168,11 +136,11 @@ TEST(MusicDevice, ClockFollowsTheSamplesTheSinkPlays) {
 
     music.seek(0.0);
     music.play();
-    std::vector<Reading> readings{{Clock::now(), music.position()}};
+    std::vector<Reading> readings{{Clock::now(), music.position(), recorded_bytes()}};
     const auto give_up = Clock::now() + std::chrono::seconds(10);
     while (readings.back().position < kFirstBurst + kBurstSpacing * (kBursts - 0.5) && Clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
-        const Reading now{Clock::now(), music.position()};
+        const Reading now{Clock::now(), music.position(), recorded_bytes()};
         const Reading& previous = readings.back();
         ASSERT_GE(now.position, previous.position) << "the clock went backwards";
         // A step covers the time between the two readings plus less than
@@ -181,9 +149,9 @@ TEST(MusicDevice, ClockFollowsTheSamplesTheSinkPlays) {
             << "a jump of " << (now.position - previous.position) * 1000 << " ms at " << now.position << " s";
         readings.push_back(now);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill_process(recorder);
 
-    const std::vector<Clock::time_point> onsets = recorder.onsets();
+    const std::vector<Clock::time_point> onsets = burst_onsets(readings);
     ASSERT_EQ(onsets.size(), static_cast<std::size_t>(kBursts)) << "bursts the sink played";
     double worst = 0.0, sum = 0.0;
     for (int k = 0; k < kBursts; ++k) {

@@ -21,6 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg lame sox xvfb xauth xdotool
   dpkg-dev file man-db desktop-file-utils lintian
+  pulseaudio libpulse-dev
 )
 
 missing=()

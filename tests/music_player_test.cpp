@@ -77,6 +77,26 @@ TEST(MusicPlayer, SeekClampsToTheTrackWhetherStoppedOrPlaying) {
     EXPECT_LT(after_backward_seek, 1.0) << "a seek back moves the clock back";
 }
 
+// A NaN passes every clamp; refused, it leaves the clock where it was.
+TEST(MusicPlayer, NonFiniteSeekIsRefused) {
+    LogCapture log;
+    MusicPlayer music(song(), AudioOutput::none);
+    MusicPlayer missing("no_such_track.mp3", AudioOutput::none);
+    for (MusicPlayer* player : {&music, &missing}) {
+        player->seek(1.25);
+        for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+            player->seek(bad);
+            EXPECT_EQ(player->position(), 1.25) << bad;
+        }
+        player->play();
+        player->seek(std::nan(""));
+        const double position = player->position();
+        EXPECT_GE(position, 1.25);
+        EXPECT_LT(position, 1.75);
+    }
+    EXPECT_TRUE(log.has_line("music: seek to nan s refused; the clock stays where it was")) << log.text();
+}
+
 TEST(MusicPlayer, MissingTrackStillGivesARunningClockWithoutUpperClamp) {
     LogCapture log;
     MusicPlayer music("no_such_track.mp3", AudioOutput::device);

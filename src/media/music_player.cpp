@@ -1,6 +1,7 @@
-// Playback of the decoded track through an SDL audio callback, and the clock.
-// The callback thread and the demo thread share one small state under a mutex;
-// the callback only copies samples and moves the clock's anchor.
+// Playback of the decoded track, and the clock: through the sound server
+// directly where there is one, else through an SDL audio callback. The
+// device's thread and the demo thread share one small state under a mutex;
+// the device's thread only copies samples and moves the clock's anchor.
 #include "media/music_player.h"
 
 #include <SDL.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -17,12 +20,16 @@
 #include "engine/asset_path.h"
 #include "engine/log.h"
 #include "media/mp3_decode.h"
+#ifdef VELMORA_HAVE_PULSE
+#include "media/pulse_output.h"
+#endif
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPeriodFrames = 512;  // 11.6 ms at 44.1 kHz: the clock's coarse step before interpolation
+constexpr double kCatchUp = 0.001;  // seconds
 constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
 double seconds_between(Clock::time_point from, Clock::time_point to) {
@@ -36,6 +43,9 @@ struct MusicPlayer::Playback {
     bool decoded = false;
     SDL_AudioDeviceID device = 0;
     bool audio_subsystem = false;
+#ifdef VELMORA_HAVE_PULSE
+    PulseOutput* pulse = nullptr;
+#endif
     int period_frames = kPeriodFrames;
 
     mutable std::mutex mutex;
@@ -47,50 +57,114 @@ struct MusicPlayer::Playback {
     double anchor_seconds = 0.0;
     Clock::time_point anchor_time = Clock::now();
     double run_limit = kUnbounded;
+    bool device_lost = false;  // the device stopped for good; the steady clock goes on
+    mutable bool loss_unreported = false;  // told on the demo thread, at its next read
     mutable double last_position = 0.0;  // never returned smaller while playing
+    mutable Clock::time_point last_read = Clock::now();  // when last_position was set
 
-    void fill(Uint8* stream, int bytes);
+    bool has_device() const;
+    bool device_clock() const;  // with the mutex held
+    void lose_device();
+    void fill(std::int16_t* samples, long long frames, long long queued_frames);
+    bool open_pulse(std::string& why, bool& silent);
     void open_device(AudioOutput output);
 };
 
 namespace {
 
 void audio_callback(void* user, Uint8* stream, int bytes) {
-    static_cast<MusicPlayer::Playback*>(user)->fill(stream, bytes);
+    auto& playback = *static_cast<MusicPlayer::Playback*>(user);
+    const int frame_bytes = static_cast<int>(sizeof(std::int16_t)) * playback.audio.channels;
+    // SDL cannot say how much is queued below it: on the sound servers it
+    // drives, about one more period.
+    playback.fill(reinterpret_cast<std::int16_t*>(stream), bytes / frame_bytes, playback.period_frames);
 }
 
 }  // namespace
 
-void MusicPlayer::Playback::fill(Uint8* stream, int bytes) {
+bool MusicPlayer::Playback::has_device() const {
+#ifdef VELMORA_HAVE_PULSE
+    if (pulse != nullptr) return true;
+#endif
+    return device != 0;
+}
+
+void MusicPlayer::Playback::fill(std::int16_t* samples, long long frames, long long queued_frames) {
     const int channels = audio.channels;
-    const long long frames = bytes / static_cast<int>(sizeof(std::int16_t) * channels);
     std::lock_guard lock(mutex);
+    if (!playing) {
+        std::memset(samples, 0, static_cast<std::size_t>(frames * channels) * sizeof(std::int16_t));
+        return;
+    }
     const long long total = static_cast<long long>(audio.frames());
-    const long long available = std::clamp(total - next_frame, 0LL, frames);
-    std::memcpy(stream, audio.samples.data() + next_frame * channels,
-                static_cast<std::size_t>(available) * channels * sizeof(std::int16_t));
-    std::memset(stream + available * channels * sizeof(std::int16_t), 0,
-                static_cast<std::size_t>(bytes) - available * channels * sizeof(std::int16_t));
+    const long long first = next_frame;
+    const long long available = std::clamp(total - first, 0LL, frames);
+    std::memcpy(samples, audio.samples.data() + first * channels,
+                static_cast<std::size_t>(available * channels) * sizeof(std::int16_t));
+    std::memset(samples + available * channels, 0,
+                static_cast<std::size_t>((frames - available) * channels) * sizeof(std::int16_t));
     next_frame += frames;
-    // What was just handed over is heard after this buffer and the one the
-    // device is playing now: two periods of latency.
+    // Heard now: the frame queued_frames before these; it runs on while the
+    // queue plays out, unless the next fill re-anchors it first.
     const double rate = audio.sample_rate;
-    anchor_seconds = static_cast<double>(next_frame - frames - period_frames) / rate;
+    anchor_seconds = static_cast<double>(first - queued_frames) / rate;
     anchor_time = Clock::now();
-    run_limit = static_cast<double>(frames) / rate;
+    run_limit = static_cast<double>(queued_frames + frames) / rate;
+}
+
+bool MusicPlayer::Playback::device_clock() const { return has_device() && !device_lost; }
+
+// Without callbacks the clock would stop for good: it runs on, steadily,
+// from what was heard last, and the demo still ends.
+void MusicPlayer::Playback::lose_device() {
+    std::lock_guard lock(mutex);
+    device_lost = true;
+    if (playing) {
+        anchor_seconds = last_position;
+        anchor_time = last_read;
+    }
+    run_limit = kUnbounded;
+    loss_unreported = true;
+}
+
+// The sound server directly, unless SDL was told to use another driver.
+bool MusicPlayer::Playback::open_pulse(std::string& why, bool& silent) {
+    silent = false;
+#ifdef VELMORA_HAVE_PULSE
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver != nullptr && *driver != '\0' && std::string_view(driver) != "pulseaudio") return false;
+    pulse = open_pulse_output(
+        audio.sample_rate, audio.channels,
+        [this](std::int16_t* samples, std::size_t frames, long long queued) {
+            fill(samples, static_cast<long long>(frames), queued);
+        },
+        [this] { lose_device(); }, why, silent);
+    return pulse != nullptr;
+#else
+    (void)why;
+    return false;
+#endif
 }
 
 void MusicPlayer::Playback::open_device(AudioOutput output) {
     if (output == AudioOutput::none || !decoded) return;
     const bool dummy_wanted = output == AudioOutput::sdl_dummy;
-    if (dummy_wanted) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (dummy_wanted) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     // Without sound the demo still runs, on the steady clock; a watcher
     // without a sound card is told why it is silent.
     auto no_sound = [&](const std::string& why) {
         if (!dummy_wanted) log_line("music: no sound (" + why + "); the demo keeps time by the clock");
     };
+    std::string server_why;
+    bool server_silent = false;
+    if (!dummy_wanted && open_pulse(server_why, server_silent)) return;
+    // SDL's own PulseAudio driver would wait on that server for ever.
+    if (server_silent) {
+        no_sound(server_why);
+        return;
+    }
+    if (dummy_wanted) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (dummy_wanted) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (!initialised) {
         no_sound(SDL_GetError());
         return;
@@ -131,6 +205,9 @@ MusicPlayer::MusicPlayer(const std::string& path, AudioOutput output) : playback
 }
 
 MusicPlayer::~MusicPlayer() {
+#ifdef VELMORA_HAVE_PULSE
+    close_pulse_output(playback_->pulse);
+#endif
     if (playback_->device != 0) SDL_CloseAudioDevice(playback_->device);
     if (playback_->audio_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -143,14 +220,20 @@ void MusicPlayer::play() {
         p.playing = true;
         p.anchor_time = Clock::now();
         p.last_position = p.anchor_seconds;
+        p.last_read = p.anchor_time;
         // With a device the clock waits for the first callback to say what is heard.
-        p.run_limit = p.device != 0 ? 0.0 : kUnbounded;
+        p.run_limit = p.device_clock() ? 0.0 : kUnbounded;
     }
     if (p.device != 0) SDL_PauseAudioDevice(p.device, 0);
 }
 
 void MusicPlayer::seek(double seconds) {
     Playback& p = *playback_;
+    // A NaN would pass every clamp and stay in the clock for good.
+    if (!std::isfinite(seconds)) {
+        log_line("music: seek to " + std::to_string(seconds) + " s refused; the clock stays where it was");
+        return;
+    }
     double s = seconds;
     if (p.decoded && s > duration()) s = duration();
     if (s < 0.0) s = 0.0;
@@ -159,17 +242,30 @@ void MusicPlayer::seek(double seconds) {
     p.anchor_seconds = s;
     p.anchor_time = Clock::now();
     p.last_position = s;
+    p.last_read = p.anchor_time;
     // Audio queued before the seek still plays out; the clock holds at the
     // target until the callback reports the new samples.
-    p.run_limit = p.device != 0 ? 0.0 : kUnbounded;
+    p.run_limit = p.device_clock() ? 0.0 : kUnbounded;
 }
 
 double MusicPlayer::position() const {
     const Playback& p = *playback_;
-    std::lock_guard lock(p.mutex);
+    std::unique_lock lock(p.mutex);
+    if (p.loss_unreported) {
+        p.loss_unreported = false;
+        lock.unlock();
+        log_line("music: the sound device went away; the demo keeps time by the clock");
+        lock.lock();
+    }
     if (!p.playing) return p.anchor_seconds;
-    const double run = std::min(seconds_between(p.anchor_time, Clock::now()), p.run_limit);
-    p.last_position = std::max(p.last_position, p.anchor_seconds + run);
+    const Clock::time_point now = Clock::now();
+    const double run = std::min(seconds_between(p.anchor_time, now), p.run_limit);
+    // When the device's report pulls the clock forward (a late callback, a
+    // revised latency), it catches up by at most kCatchUp a read on top of
+    // the time that passed, so it never jumps.
+    const double ceiling = p.last_position + seconds_between(p.last_read, now) + kCatchUp;
+    p.last_position = std::max(p.last_position, std::min(p.anchor_seconds + run, ceiling));
+    p.last_read = now;
     return p.last_position;
 }
 
@@ -180,4 +276,7 @@ bool MusicPlayer::playing() const {
     return playback_->playing;
 }
 
-bool MusicPlayer::has_audio_device() const { return playback_->device != 0; }
+bool MusicPlayer::has_audio_device() const {
+    std::lock_guard lock(playback_->mutex);
+    return playback_->device_clock();
+}

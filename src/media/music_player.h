@@ -39,7 +39,8 @@ public:
     // Length of the decoded track in seconds; 0 when the file failed.
     double duration() const;
     bool playing() const;
-    // True when an audio device plays the track (and drives the clock).
+    // True when an audio device plays the track (and drives the clock); false
+    // again once it went away, when the steady clock runs on from there.
     bool has_audio_device() const;
 
     struct Playback;

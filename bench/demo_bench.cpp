@@ -10,7 +10,7 @@
 
 #include "demo/demo.h"
 #include "demo/particles.h"
-#include "demo/timeline.h"
+#include "demo/emission.h"
 #include "engine/log.h"
 #include "support/scene.h"
 

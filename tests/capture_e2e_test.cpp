@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include "engine/log.h"
 
 #include "engine/screen_pass.h"
 #include "graph/registry.h"
@@ -35,6 +41,17 @@ Rgb centre_of_frame(const std::string& file, int index) {
     const std::size_t at = static_cast<std::size_t>((kFrameHeight / 2) * kFrameWidth + kFrameWidth / 2) * 3;
     return {static_cast<unsigned char>(bytes[at]), static_cast<unsigned char>(bytes[at + 1]),
             static_cast<unsigned char>(bytes[at + 2])};
+}
+
+// Waits until a killed child has closed its descriptors (a zombie, not yet reaped).
+bool wait_until_dead(pid_t child) {
+    for (int i = 0; i < 500; ++i) {
+        const std::string stat = read_file("/proc/" + std::to_string(child) + "/stat");
+        const auto state = stat.rfind(')');
+        if (state != std::string::npos && stat.compare(state, 3, ") Z") == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 }  // namespace
@@ -91,4 +108,34 @@ TEST_F(CaptureEndToEndTest, MissingEncoderKeepsCaptureOff) {
     setenv("PATH", saved.c_str(), 1);
     EXPECT_FALSE(engine->capturing());
     EXPECT_TRUE(engine->present());
+}
+
+// ffmpeg dies after the last good delivery: the next present, or stopping
+// (Enter, quit, the destructor, the end of a render), ends the recording
+// once, with the encoder's status.
+TEST_F(CaptureEndToEndTest, EncoderThatDiesEndsTheRecordingOnceWithItsStatus) {
+    std::filesystem::remove_all("videos");
+    for (const bool stopped : {false, true}) {
+        engine->start_capture();
+        ASSERT_TRUE(engine->capturing());
+        const std::string name = engine->encoder->output_file();
+        ASSERT_TRUE(engine->present());
+        ASSERT_TRUE(engine->present());  // one frame delivered, the next one read back
+        ASSERT_EQ(kill(engine->encoder->pid(), SIGKILL), 0);
+        ASSERT_TRUE(wait_until_dead(engine->encoder->pid()));
+        LogCapture log;
+        if (stopped) {
+            EXPECT_EQ(engine->stop_capture(), 128 + SIGKILL);
+        } else {
+            EXPECT_TRUE(engine->present());
+            EXPECT_FALSE(engine->capturing());
+            EXPECT_EQ(engine->stop_capture(), 0);
+        }
+        EXPECT_FALSE(engine->capturing());
+        EXPECT_EQ(log.text(), "ORVANE (capture) ERROR: The encoder stopped reading frames for '" + name +
+                                  "' (Broken pipe); its messages are in '" + name + ".log'.\n"
+                                  "ORVANE (capture) ERROR: The encoder of '" + name +
+                                  "' was ended by signal 9; its messages are in '" + name + ".log'.\n");
+        EXPECT_TRUE(engine->present());
+    }
 }

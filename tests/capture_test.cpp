@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+#include "demo/render.h"
+#include "demo/timeline.h"
 #include "engine/capture.h"
 #include "engine/encoder_process.h"
 #include "engine/log.h"
@@ -139,6 +141,20 @@ std::size_t count_of(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
+}
+
+// Where a stream of the file ends: its start plus its duration.
+double stream_end(const std::string& file, const std::string& stream) {
+    const auto timing = probe(file, "-select_streams " + stream + " -show_entries stream=start_time,duration");
+    return std::stod(timing.at("start_time")) + std::stod(timing.at("duration"));
+}
+
+// A track of silence until 2.5 s, then a loud tone, 6 s in all.
+void make_test_track() {
+    fs::create_directory("assets");
+    const auto made = run_command("ffmpeg -v error -f lavfi -i 'aevalsrc=if(gte(t\\,2.5)\\,0.5*sin(2*PI*440*t)\\,0)"
+                                  ":s=44100:d=6' -c:a libmp3lame -y assets/track.mp3");
+    ASSERT_EQ(made.exit_code, 0) << made.output;
 }
 
 std::string installed_ffmpeg() {
@@ -432,7 +448,7 @@ TEST(Render, FrameCountCoversTheRangeOnce) {
     EXPECT_EQ(render_frame_count(0, 8, 60), 297);  // 4.948 s
     EXPECT_LT(render_frame_beat(0, 60, 296), 8.0);
     EXPECT_GE(render_frame_beat(0, 60, 297), 8.0);
-    const double from = 3.0, to = from + 1.0 * kTrackBeatsPerSecond;  // one second, give or take a rounding
+    const double from = 3.0, to = from + 1.0 * kBeatsPerSecond;  // one second, give or take a rounding
     EXPECT_EQ(render_frame_count(from, to, 60), 60);
     EXPECT_EQ(render_frame_count(8, 8, 60), 0);
     EXPECT_EQ(render_frame_count(8, 4, 60), 0);
@@ -443,22 +459,19 @@ TEST(Render, MuxesTheMusicFromTheSameStart) {
     ScratchFolder scratch;
     // Silence until 2.5 s, then a loud tone: a render from 2 s must be
     // silent for half a second, then sound.
-    fs::create_directory("assets");
-    const auto made = run_command("ffmpeg -v error -f lavfi -i 'aevalsrc=if(gte(t\\,2.5)\\,0.5*sin(2*PI*440*t)\\,0)"
-                                  ":s=44100:d=6' -c:a libmp3lame -y assets/track.mp3");
-    ASSERT_EQ(made.exit_code, 0) << made.output;
+    make_test_track();
 
     constexpr int kWidth = 32, kHeight = 24;
-    const double from = 2.0 * kTrackBeatsPerSecond;
-    const RenderEncoding encoding = render_encoding("render.mp4", kWidth, kHeight, 30, from, from + 1.5 * kTrackBeatsPerSecond);
+    const double from = 2.0 * kBeatsPerSecond;
+    const RenderEncoding encoding = render_encoding("render.mp4", kWidth, kHeight, 30, from, from + 1.5 * kBeatsPerSecond);
     ASSERT_EQ(encoding.frame_count, 45);
     ASSERT_FALSE(encoding.audio_file.empty());
-    EncoderProcess encoder(render_encoder_arguments(encoding), "render.mp4.log");
+    const auto encoder = start_render_encoder(encoding);
     for (int i = 0; i < encoding.frame_count; ++i) {
         const Frame frame = pattern_frame(i, int(encoding.frame_count), kWidth, kHeight);
-        ASSERT_TRUE(encoder.write(frame.data(), frame.size()));
+        ASSERT_TRUE(encoder->write(frame.data(), frame.size()));
     }
-    ASSERT_EQ(encoder.close(), 0) << read_file("render.mp4.log");
+    ASSERT_EQ(encoder->close(), 0) << read_file("render.mp4.log");
 
     const auto streams = run_command("ffprobe -v error -show_entries stream=codec_type,codec_name -of csv=p=0 render.mp4");
     EXPECT_EQ(streams.output, "h264,video\naac,audio\n");
@@ -473,6 +486,7 @@ TEST(Render, MuxesTheMusicFromTheSameStart) {
     const auto audio_timing = probe("render.mp4", "-select_streams a:0 -show_entries stream=start_time,duration");
     EXPECT_NEAR(std::stod(audio_timing.at("start_time")), 0.0, 0.03);  // at most one frame of encoder priming
     EXPECT_NEAR(std::stod(audio_timing.at("duration")), 1.5, 0.05);
+    EXPECT_NEAR(stream_end("render.mp4", "a:0"), 1.5, 1.0 / 30);
 
     const auto frames = decode_frames("render.mp4", kWidth, kHeight);
     ASSERT_EQ(frames.size(), 45u);
@@ -494,4 +508,25 @@ TEST(Render, MuxesTheMusicFromTheSameStart) {
     };
     EXPECT_LT(loudness(0.05, 0.48), 0.01);
     EXPECT_GT(loudness(0.52, 1.2), 0.2);
+}
+
+// A render that stops early ends its sound with the last frame delivered.
+// At 240 frames per second, with frames too large for the encoder to probe
+// more than one, its start-up wait for sound must not stall it either.
+TEST(Render, SoundEndsWithTheLastFrameDelivered) {
+    ScratchFolder scratch;
+    make_test_track();
+    constexpr int kWidth = 1280, kHeight = 1024, kFrames = 30;
+    const RenderEncoding encoding = render_encoding("early.mp4", kWidth, kHeight, 240, 0, 8);
+    ASSERT_GT(encoding.frame_count, 4 * kFrames);
+    const auto encoder = start_render_encoder(encoding);
+    for (int i = 0; i < kFrames; ++i) {
+        const Frame frame = pattern_frame(i, kFrames, kWidth, kHeight);
+        ASSERT_TRUE(encoder->write(frame.data(), frame.size()));
+    }
+    ASSERT_EQ(encoder->close(), 0) << read_file("early.mp4.log");
+    EXPECT_EQ(probe_video("early.mp4").at("nb_read_frames"), std::to_string(kFrames));
+    EXPECT_NEAR(stream_end("early.mp4", "v:0"), kFrames / 240.0, 1e-6);
+    EXPECT_NEAR(stream_end("early.mp4", "a:0"), kFrames / 240.0, 1.0 / 240);
+    EXPECT_GE(count_of(read_file("early.mp4"), "moof"), 1u);  // fragmented like a capture
 }

@@ -23,6 +23,15 @@ std::string probe(const std::string& file, const std::string& entries, const std
         .output;
 }
 
+// Where a stream of the file ends: its start plus its duration.
+double stream_end(const std::string& file, const std::string& stream) {
+    const std::string timing = run_command("ffprobe -v error -select_streams " + stream +
+                                           " -show_entries stream=start_time,duration -of csv=p=0 " + file)
+                                   .output;
+    const auto comma = timing.find(',');
+    return comma == std::string::npos ? -1.0 : std::stod(timing) + std::stod(timing.substr(comma + 1));
+}
+
 class DemoProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,6 +68,12 @@ TEST_F(DemoProgramTest, OfflineRenderWritesEveryFrameWithTheMusic) {
     int distinct = 0;
     for (std::size_t i = 3; i < pixels.size(); i += 3) distinct += pixels.compare(i, 3, pixels, 0, 3) != 0;
     EXPECT_GT(distinct, 64 * 48 / 10);
+
+    // --frames stops the render early; the sound stops with it.
+    const auto limited = run_command(headless("--render limited.mp4 --resolution 64x48 --from 0 --to 8 --frames 30"));
+    ASSERT_EQ(limited.exit_code, 0) << limited.output;
+    EXPECT_EQ(probe("limited.mp4", "stream=nb_read_frames"), "30\n");
+    EXPECT_NEAR(stream_end("limited.mp4", "a:0"), 0.5, 1.0 / 60);
 }
 
 TEST_F(DemoProgramTest, MissingResourceEndsTheDemoNamingIt) {
@@ -93,6 +108,8 @@ TEST_F(DemoProgramTest, InterruptedRenderLeavesACompleteFileAndKilledOneAReadabl
     ASSERT_TRUE(std::regex_search(log, wrote, std::regex("render: wrote ([0-9]+) frames"))) << log;
     EXPECT_GT(std::stoi(wrote[1]), 0);
     EXPECT_EQ(probe("interrupted.mp4", "stream=nb_read_frames"), std::string(wrote[1]) + "\n");
+    // The sound ends with the last frame, not where the whole render would have.
+    EXPECT_NEAR(stream_end("interrupted.mp4", "a:0"), std::stod(wrote[1]) / 60.0, 1.0 / 60);
 
     const pid_t killed = spawn_process(velmora_executable(), {"--render", "killed.mp4", "--resolution", "64x48"},
                                        environment, "killed.log");

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "demo/demo.h"
-#include "demo/timeline.h"
+#include "demo/camera.h"
+#include "demo/emission.h"
 #include "engine/log.h"
 #include "graph/registry.h"
 #include "support/files.h"

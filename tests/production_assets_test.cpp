@@ -15,6 +15,7 @@
 #include "assets/skeleton.h"
 #include "demo/demo.h"
 #include "demo/direction_reader.h"
+#include "demo/emission.h"
 #include "demo/timeline.h"
 #include "engine/asset_path.h"
 #include "engine/gl_loader.h"

@@ -20,6 +20,7 @@
 #include "app/dialog_picture.h"
 #include "app/settings_dialog.h"
 #include "engine/engine.h"
+#include "engine/message_box.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/virtual_display.h"

@@ -5,6 +5,8 @@
 #include <limits>
 #include <random>
 
+#include "demo/camera.h"
+#include "demo/emission.h"
 #include "demo/particles.h"
 #include "demo/timeline.h"
 

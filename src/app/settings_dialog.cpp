@@ -19,6 +19,7 @@
 #include "app/dialog_picture.h"
 #include "engine/render_limit.h"
 #include "engine/termination.h"
+#include "engine/message_box.h"
 
 namespace {
 
@@ -435,16 +436,4 @@ std::optional<Settings> run_settings_dialog() {
     return dialog.settings();
 }
 
-bool display_available(const char* video_driver, const char* x11_display, const char* wayland_display) {
-    auto set = [](const char* value) { return value && *value; };
-    const std::string_view driver = set(video_driver) ? video_driver : "";
-    if (driver == "offscreen" || driver == "dummy") return false;
-    if (driver == "x11") return set(x11_display);
-    if (driver == "wayland") return set(wayland_display);
-    // Other drivers (a console's KMS/DRM) need neither variable.
-    return !driver.empty() || set(x11_display) || set(wayland_display);
-}
-
-bool dialog_display_available() {
-    return display_available(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
-}
+bool dialog_display_available() { return display_available(); }

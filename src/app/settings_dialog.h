@@ -119,11 +119,5 @@ private:
 // the window could not be opened (the reason is printed on standard error).
 std::optional<Settings> run_settings_dialog();
 
-// True when these environment values (SDL_VIDEODRIVER, DISPLAY,
-// WAYLAND_DISPLAY) leave a display the dialog can open on: never with the
-// offscreen or dummy driver; x11 needs DISPLAY, wayland WAYLAND_DISPLAY, no
-// driver named needs either. Null and empty mean unset.
-bool display_available(const char* video_driver, const char* x11_display, const char* wayland_display);
-
-// display_available for this process's environment.
+// display_available (engine/message_box.h) for this process, before SDL starts.
 bool dialog_display_available();

@@ -3,6 +3,7 @@
 
 #include "demo/direction.h"
 #include "demo/particles.h"
+#include "demo/emission.h"
 #include "demo/timeline.h"
 #include "engine/gl_loader.h"
 #include "engine/log.h"

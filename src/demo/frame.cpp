@@ -1,14 +1,14 @@
 // What one frame of the demo draws, in order.
 #include "demo/demo.h"
 #include "demo/particles.h"
-#include "demo/timeline.h"
+#include "demo/camera.h"
+#include "demo/emission.h"
 #include "engine/gl_loader.h"
 #include "engine/log.h"
+#include "engine/screen_pass.h"
 #include "graph/registry.h"
 
 namespace {
-
-constexpr Vector<4, float> kClearColor{0.01f, 0.01f, 0.01f, 0.0f};
 
 // Clears the three bloom images through the one layer node that can write
 // them, leaving its bloom output on "bloom".

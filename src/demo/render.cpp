@@ -1,17 +1,37 @@
-// The offline render loop and its progress line.
+// The offline render settings, its encoder command and music, the render
+// loop and its progress line.
 #include "demo/render.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <memory>
+#include <filesystem>
+#include <system_error>
 
 #include "demo/demo.h"
+#include "demo/timeline.h"
+#include "engine/asset_path.h"
 #include "engine/capture.h"
 #include "engine/log.h"
+#include "media/mp3_decode.h"
 
 namespace {
 
 constexpr LogSite kRenderLogSite{"render", 0};
+constexpr const char* kMusicFile = "assets/track.mp3";
+
+// The shortest decimal text that reads back as value ("60", "2.5").
+std::string decimal(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -29,12 +49,97 @@ void show_progress(long done, long total, double fps, Clock::time_point started)
 
 }  // namespace
 
+long render_frame_count(double from_beat, double to_beat, double fps) {
+    if (!(to_beat > from_beat) || !(fps > 0)) return 0;
+    // Frames that land on to_beat exactly (up to rounding) belong to the next range.
+    return static_cast<long>(std::ceil((to_beat - from_beat) / kBeatsPerSecond * fps - 1e-9));
+}
+
+double render_frame_beat(double from_beat, double fps, long frame) {
+    return from_beat + static_cast<double>(frame) / fps * kBeatsPerSecond;
+}
+
+RenderEncoding render_encoding(std::string file, int width, int height, double fps, double from_beat,
+                               double to_beat) {
+    RenderEncoding encoding;
+    encoding.file = std::move(file);
+    encoding.width = width;
+    encoding.height = height;
+    encoding.fps = fps;
+    encoding.from_beat = from_beat;
+    encoding.frame_count = render_frame_count(from_beat, to_beat, fps);
+    encoding.audio_file = asset_path(kMusicFile);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(encoding.audio_file, error)) {
+        log_warning(kRenderLogSite, std::string("No music file '") + kMusicFile + "': the render has no sound.");
+        encoding.audio_file.clear();
+    }
+    return encoding;
+}
+
+EncoderSound render_sound(const RenderEncoding& encoding) {
+    EncoderSound sound;
+    if (encoding.audio_file.empty()) return sound;
+    Mp3DecodeResult decoded = decode_mp3(encoding.audio_file);
+    if (!decoded.ok()) {
+        log_warning(kRenderLogSite, decoded.error + ": the render has no sound.");
+        return sound;
+    }
+    DecodedAudio& audio = decoded.audio;
+    sound.sample_rate = audio.sample_rate;
+    sound.channels = audio.channels;
+    sound.frames_per_second = encoding.fps;
+    const double start_seconds = std::max(0.0, encoding.from_beat / kBeatsPerSecond);
+    const auto skipped = std::min(audio.frames(), static_cast<std::size_t>(std::llround(start_seconds * audio.sample_rate)));
+    audio.samples.erase(audio.samples.begin(),
+                        audio.samples.begin() + static_cast<long>(skipped * static_cast<std::size_t>(audio.channels)));
+    sound.samples = std::move(audio.samples);
+    return sound;
+}
+
+std::vector<std::string> render_encoder_arguments(const RenderEncoding& encoding, const EncoderSound& sound) {
+    const std::string fps = decimal(encoding.fps);
+    std::vector<std::string> arguments = {encoder_program(), "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
+                                          std::to_string(encoding.width) + "x" + std::to_string(encoding.height),
+                                          "-r", fps};
+    if (sound.present()) {
+        // The encoder takes the next frame only once it holds the sound up to
+        // the frames it has encoded, a packet at a time: a tenth of a second
+        // of frames queued keeps that wait from ever reaching back to us, at
+        // any frame rate. Probing the sound would wait for seconds of it.
+        const long queued = std::max(8L, std::lround(std::ceil(encoding.fps / 10)));
+        append(arguments, {"-thread_queue_size", std::to_string(queued), "-i", "-", "-probesize", "32",
+                           "-analyzeduration", "0", "-f", "s16le", "-ar", std::to_string(sound.sample_rate), "-ac",
+                           std::to_string(sound.channels), "-i", kEncoderSoundInput, "-map", "0:v:0", "-map", "1:a:0"});
+    } else {
+        append(arguments, {"-i", "-"});
+    }
+    append(arguments, {"-c:v", "libx264", "-preset", "fast", "-crf", "16", "-b:v", "2M"});
+    // 4:2:0 plays everywhere but needs even sizes; otherwise the encoder picks.
+    if (encoding.width % 2 == 0 && encoding.height % 2 == 0) append(arguments, {"-pix_fmt", "yuv420p"});
+    const long keyframe_interval = std::max(1L, std::lround(encoding.fps));
+    append(arguments, {"-vf", "vflip", "-r", fps, "-g", std::to_string(keyframe_interval)});
+    // No length limit: the sound comes with the frames and ends with them.
+    if (sound.present()) append(arguments, {"-c:a", "aac", "-b:a", "192k"});
+    arguments.push_back("-y");
+    append(arguments, fragmented_mp4_options());
+    arguments.push_back(encoding.file);
+    return arguments;
+}
+
+std::unique_ptr<EncoderProcess> start_render_encoder(const RenderEncoding& encoding) {
+    EncoderSound sound = render_sound(encoding);
+    const std::vector<std::string> arguments = render_encoder_arguments(encoding, sound);
+    return std::make_unique<EncoderProcess>(arguments, encoding.file + ".log", std::move(sound));
+}
+
 int render_offline(DemoScene& scene, const DemoOptions& options) {
     Engine& engine = scene.engine;
-    const RenderEncoding encoding = render_encoding(options.render_path, engine.width, engine.height, options.fps,
-                                                    options.from_beat, options.to_beat);
+    RenderEncoding encoding = render_encoding(options.render_path, engine.width, engine.height, options.fps,
+                                              options.from_beat, options.to_beat);
+    if (options.frames >= 0) encoding.frame_count = std::min(encoding.frame_count, options.frames);
     if (!engine.present()) return 1;
-    engine.start_capture(std::make_unique<EncoderProcess>(render_encoder_arguments(encoding), encoding.file + ".log"));
+    engine.start_capture(start_render_encoder(encoding));
     if (!engine.capturing()) {
         log_error(kRenderLogSite, "nothing rendered: the encoder for '" + encoding.file + "' did not start.");
         return 1;

@@ -3,20 +3,15 @@
 // is still taken, and the encoder's overwrite option must never reach it.
 #include "engine/capture.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <system_error>
 
-#include "engine/asset_path.h"
 #include "engine/log.h"
 #include "engine/video_folder.h"
 
 namespace {
 
 constexpr LogSite kCapture{"capture", 0};
-constexpr const char* kMusicFile = "assets/track.mp3";
 
 // Fragments start at each keyframe and every completed one is playable on
 // its own; packets are flushed as written. The moov box waits for the first
@@ -40,13 +35,6 @@ void increment(char (&digits)[5]) {
 bool name_taken(const std::string& name) {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(name, error));
-}
-
-// The shortest decimal text that reads back as value ("60", "2.5").
-std::string decimal(double value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
 }
 
 std::string size_text(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
@@ -97,6 +85,8 @@ std::vector<std::string> capture_encoder_arguments(int width, int height, const 
     return arguments;
 }
 
+std::vector<std::string> fragmented_mp4_options() { return kFragmentedOutput; }
+
 std::unique_ptr<EncoderProcess> start_capture_encoder(int width, int height) {
     if (!make_capture_directory()) return nullptr;
     const std::string name = next_capture_file_name();
@@ -105,54 +95,4 @@ std::unique_ptr<EncoderProcess> start_capture_encoder(int width, int height) {
     if (!encoder->running()) return nullptr;
     log_line("ORVANE: Capturing to '" + name + "'.");
     return encoder;
-}
-
-long render_frame_count(double from_beat, double to_beat, double fps) {
-    if (!(to_beat > from_beat) || !(fps > 0)) return 0;
-    // Frames that land on to_beat exactly (up to rounding) belong to the next range.
-    return static_cast<long>(std::ceil((to_beat - from_beat) / kTrackBeatsPerSecond * fps - 1e-9));
-}
-
-double render_frame_beat(double from_beat, double fps, long frame) {
-    return from_beat + static_cast<double>(frame) / fps * kTrackBeatsPerSecond;
-}
-
-RenderEncoding render_encoding(std::string file, int width, int height, double fps, double from_beat,
-                               double to_beat) {
-    RenderEncoding encoding;
-    encoding.file = std::move(file);
-    encoding.width = width;
-    encoding.height = height;
-    encoding.fps = fps;
-    encoding.from_beat = from_beat;
-    encoding.frame_count = render_frame_count(from_beat, to_beat, fps);
-    encoding.audio_file = asset_path(kMusicFile);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(encoding.audio_file, error)) {
-        log_warning(kCapture, std::string("No music file '") + kMusicFile + "': the render has no sound.");
-        encoding.audio_file.clear();
-    }
-    return encoding;
-}
-
-std::vector<std::string> render_encoder_arguments(const RenderEncoding& encoding) {
-    const std::string fps = decimal(encoding.fps);
-    const bool sound = !encoding.audio_file.empty();
-    std::vector<std::string> arguments = {encoder_program(), "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
-                                          size_text(encoding.width, encoding.height), "-r", fps, "-i", "-"};
-    if (sound) {
-        const double start_seconds = std::max(0.0, encoding.from_beat / kTrackBeatsPerSecond);
-        append(arguments, {"-ss", decimal(start_seconds), "-i", encoding.audio_file, "-map", "0:v:0", "-map", "1:a:0"});
-    }
-    append(arguments, {"-c:v", "libx264", "-preset", "fast", "-crf", "16", "-b:v", "2M"});
-    // 4:2:0 plays everywhere but needs even sizes; otherwise the encoder picks.
-    if (encoding.width % 2 == 0 && encoding.height % 2 == 0) append(arguments, {"-pix_fmt", "yuv420p"});
-    const long keyframe_interval = std::max(1L, std::lround(encoding.fps));
-    append(arguments, {"-vf", "vflip", "-r", fps, "-g", std::to_string(keyframe_interval)});
-    if (sound) append(arguments, {"-c:a", "aac", "-b:a", "192k"});
-    const double seconds = encoding.fps > 0 ? static_cast<double>(encoding.frame_count) / encoding.fps : 0.0;
-    append(arguments, {"-t", decimal(seconds), "-y"});
-    append(arguments, kFragmentedOutput);
-    arguments.push_back(encoding.file);
-    return arguments;
 }

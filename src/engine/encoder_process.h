@@ -1,22 +1,42 @@
 // One external encoder process fed raw frames through a pipe on its standard
-// input. It is started without a shell, in a process group of its own (a
-// Ctrl-C in the terminal reaches the demo, not the encoder), with its output
-// going to a log file, never to an unread pipe. Closing waits for it, so the
-// video file is complete once close() returns. Not copied or moved.
+// input, and optionally the sound that goes with them through a second pipe.
+// It is started without a shell, in a process group of its own (a Ctrl-C in
+// the terminal reaches the demo, not the encoder), with its output going to
+// a log file, never to an unread pipe. Closing waits for it, so the video
+// file is complete once close() returns. Not copied or moved.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// Sound under the frames: interleaved 16-bit PCM whose sample 0 plays with
+// the first frame. Every frame written carries its own share of samples, so
+// the sound always ends with the last frame delivered, however the
+// recording ends; past the last sample the share is silence.
+struct EncoderSound {
+    int sample_rate = 0;  // 0: no sound
+    int channels = 0;
+    double frames_per_second = 60;
+    std::vector<std::int16_t> samples;
+
+    bool present() const { return sample_rate > 0 && channels > 0 && frames_per_second > 0; }
+};
+
+// The input name under which the encoder reads the sound, as raw s16le PCM
+// of the sound's rate and channel count ("-f s16le ... -i pipe:3").
+inline constexpr const char* kEncoderSoundInput = "pipe:3";
 
 class EncoderProcess {
 public:
     // Starts arguments[0] (searched on PATH when it has no '/') with the rest
-    // as its arguments and ignores SIGPIPE process-wide. A program that
-    // cannot be started logs one line and leaves running() false.
-    EncoderProcess(const std::vector<std::string>& arguments, std::string log_file);
+    // as its arguments and ignores SIGPIPE process-wide; a present sound is
+    // readable at kEncoderSoundInput. A program that cannot be started logs
+    // one line and leaves running() false.
+    EncoderProcess(const std::vector<std::string>& arguments, std::string log_file, EncoderSound sound = {});
     // Closes the pipe and waits for the process.
     ~EncoderProcess();
     EncoderProcess(const EncoderProcess&) = delete;
@@ -31,19 +51,31 @@ public:
     // The last argument, which names the output file.
     const std::string& output_file() const { return output_file_; }
 
-    // Writes all size bytes, retrying interrupted and partial writes. False
-    // when the encoder no longer reads; that is logged once per process.
+    // Writes all size bytes of one frame, retrying interrupted and partial
+    // writes, with the frame's share of the sound (what the sound pipe does
+    // not take yet is kept for the next write). False when the encoder no
+    // longer reads; that is logged once per process.
     bool write(const void* data, std::size_t size);
-    // Closes the pipe, waits for the process and returns its exit code
-    // (128 + signal number when a signal ended it; -1 when it never ran).
+    // Closes the frame pipe, hands over the sound still owed for the frames
+    // written, closes its pipe, waits for the process and returns its exit
+    // code (128 + signal number when a signal ended it; -1 when it never ran).
     // A non-zero code is logged once. Calling it again returns the same code.
     int close();
 
 private:
+    // Sends sound bytes owed up to now without blocking; false on a write error.
+    bool send_sound();
+    void fail(int error);
+
     std::string log_file_;
     std::string output_file_;
     pid_t pid_ = -1;
     int pipe_ = -1;
     bool broken_ = false;
     int exit_code_ = -1;
+    EncoderSound sound_;
+    int sound_pipe_ = -1;
+    std::size_t sound_owed_ = 0;  // bytes of sound due for the frames written
+    std::size_t sound_sent_ = 0;  // bytes of sound in the pipe
+    long frames_written_ = 0;     // frames written whole
 };

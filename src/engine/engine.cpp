@@ -42,7 +42,7 @@ Engine::Engine(int width_, int height_, DisplayMode display_mode_, std::string t
 
     glEnable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_PROGRAM_POINT_SIZE);
-    clear_window_once();
+    clear_window(width, height);  // the window's first content
     SDL_GL_SwapWindow(window);
 
     pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
@@ -116,15 +116,6 @@ void Engine::log_banner() {
     log_line("by  " + gl_string(GL_VENDOR));
     log_line("sl  " + gl_string(GL_SHADING_LANGUAGE_VERSION));
     log_line("");
-}
-
-// The window's first content: near-black, depth cleared.
-void Engine::clear_window_once() {
-    glClearColor(0.01f, 0.01f, 0.01f, 0.0f);
-    glClearDepth(1.0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void Engine::set_display_mode(DisplayMode mode) {

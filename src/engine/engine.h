@@ -84,7 +84,6 @@ private:
     bool open_window();
     void log_banner();
     void choose_texture_binding();
-    void clear_window_once();
     void leave_fullscreen();
     // Reads events into the input state; false when a quit arrived.
     bool pump_events();

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -15,17 +14,23 @@ MessageBoxHandler& current_handler() {
     return handler;
 }
 
-// SDL's X11 box blocks forever under a virtual display with nobody to click,
-// and fails outright with no display; only a real desktop gets one.
-bool display_available() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return false;
-    const char* hint = std::getenv("SDL_VIDEODRIVER");
-    if (hint && (std::strcmp(hint, "offscreen") == 0 || std::strcmp(hint, "dummy") == 0)) return false;
-    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}  // namespace
+
+bool display_available(const char* video_driver, const char* x11_display, const char* wayland_display) {
+    auto set = [](const char* value) { return value && *value; };
+    const std::string_view driver = set(video_driver) ? video_driver : "";
+    if (driver == "offscreen" || driver == "dummy") return false;
+    if (driver == "x11") return set(x11_display);
+    if (driver == "wayland") return set(wayland_display);
+    // Other drivers (a console's KMS/DRM) need neither variable.
+    return !driver.empty() || set(x11_display) || set(wayland_display);
 }
 
-}  // namespace
+bool display_available() {
+    const char* running = SDL_GetCurrentVideoDriver();
+    return display_available(running ? running : std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
+                             std::getenv("WAYLAND_DISPLAY"));
+}
 
 void set_message_box_handler(MessageBoxHandler handler) { current_handler() = std::move(handler); }
 
@@ -35,6 +40,8 @@ void show_message_box(std::string_view caption, std::string_view text) {
         return;
     }
     const std::string caption_text(caption), body(text);
+    // SDL's X11 box blocks forever under a virtual display with nobody to
+    // click, and fails outright with no display; only a real desktop gets one.
     if (display_available() &&
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption_text.c_str(), body.c_str(), nullptr) == 0)
         return;

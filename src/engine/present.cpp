@@ -25,7 +25,10 @@ MouseButton* button_of(Engine& engine, Uint8 button) {
 
 bool Engine::present() {
     if (!ready_) return false;
-    if (capturing()) deliver_frame();
+    if (capturing()) {
+        deliver_frame();
+        if (!encoder->running()) stop_capture();  // the encoder died: end the recording here
+    }
     show_screen();
     // The picture the window shows, taken before the swap hands it over.
     if (capturing()) read_back_frame();
@@ -116,6 +119,8 @@ void Engine::start_capture(std::unique_ptr<EncoderProcess> recording) {
     frame_pending_ = false;
 }
 
+// The one place a recording ends: the encoder is closed, its status logged
+// by the encoder and returned, whether it is still reading or already died.
 int Engine::stop_capture() {
     if (!capturing()) return 0;
     deliver_frame();
@@ -134,14 +139,11 @@ void Engine::read_back_frame() {
     frame_pending_ = true;
 }
 
-// Hands the frame read back last time to the encoder; an encoder that
-// stopped reading ends the recording.
+// Hands the frame read back last time to the encoder. A failed write is
+// logged by the encoder and leaves it not running; stop_capture closes it.
 void Engine::deliver_frame() {
     if (!frame_pending_) return;
     frame_pending_ = false;
     glGetNamedBufferSubData(pack_buffer, 0, static_cast<GLsizeiptr>(pixels.size()), pixels.data());
-    if (!encoder->write(pixels.data(), pixels.size())) {
-        encoder->close();
-        encoder.reset();
-    }
+    encoder->write(pixels.data(), pixels.size());
 }

@@ -7,12 +7,6 @@
 #include "engine/gl_loader.h"
 #include "graph/registry.h"
 
-namespace {
-
-constexpr Vector<4, float> kClearColor{0.01f, 0.01f, 0.01f, 0.0f};
-
-}  // namespace
-
 void build_screen_pass(int width, int height) {
     const std::vector<Vector<2, float>> corners = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     const std::vector<std::uint32_t> triangles = {0, 1, 2, 0, 2, 3};
@@ -36,16 +30,20 @@ void build_screen_pass(int width, int height) {
 
     // The first frame starts from the clear colour like every other one.
     clear_screen();
+    clear_window(width, height);
+}
+
+void show_screen() { node("final").run(); }
+
+void clear_screen() { node("clear").clear(kClearColor); }
+
+void clear_window(int width, int height) {
     glClearColor(kClearColor.x, kClearColor.y, kClearColor.z, kClearColor.w);
     glClearDepth(1.0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
-
-void show_screen() { node("final").run(); }
-
-void clear_screen() { node("clear").clear(kClearColor); }
 
 void free_registry() {
     free_nodes();

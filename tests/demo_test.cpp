@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "demo/demo.h"
+#include "demo/particles.h"
 #include "demo/timeline.h"
 #include "engine/log.h"
 #include "graph/registry.h"
@@ -72,6 +75,41 @@ TEST_F(DemoTest, GraphBuildsWithoutWarnings) {
         glGetTextureSubImage(image(name).texture, 0, 5, 5, 0, 1, 1, 1, GL_RGBA, GL_FLOAT, sizeof texel, texel);
         EXPECT_NEAR(texel[0], 0.01f, 1e-6f) << name;
     }
+}
+
+// The texture and the particle buffers hold exactly what the standard
+// library draws, slab by slab, and the engine goes on from there.
+TEST_F(DemoTest, NoiseAndParticlesAreTheStandardNumbersInOrder) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ASSERT_TRUE(build_demo_graph(*scene));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    std::mt19937 reference;
+    const auto next = [&reference] { return 2.0f * uniform_unit(reference) - 1.0f; };
+    const std::size_t slice_floats = static_cast<std::size_t>(kNoiseSize) * kNoiseSize * 4;
+    std::vector<float> expected(slice_floats), got(slice_floats);
+    for (int z = 0; z < kNoiseSize; ++z) {
+        for (std::size_t i = 0; i < slice_floats; ++i) {
+            const float u = next();
+            expected[i] = (i % 4 == 3) ? u * 0.2f + 0.8f : u;
+        }
+        glGetTextureSubImage(scene->noise, 0, 0, 0, z, kNoiseSize, kNoiseSize, 1, GL_RGBA, GL_FLOAT,
+                             static_cast<GLsizei>(slice_floats * 4), got.data());
+        ASSERT_EQ(std::memcmp(expected.data(), got.data(), slice_floats * 4), 0) << "slice " << z;
+    }
+    std::vector<Vector<4, float>> vectors(kParticleCount);
+    for (const char* name : {"particle.pos", "particle.vel"}) {
+        glGetNamedBufferSubData(buffer(name).id, 0, kParticleCount * 16, vectors.data());
+        for (std::size_t i = 0; i < vectors.size(); ++i) {
+            const float a = next(), b = next(), c = next();
+            ASSERT_TRUE(vectors[i].x == a && vectors[i].y == c && vectors[i].z == b) << name << " " << i;
+        }
+        EXPECT_EQ(vectors[0].w, std::string(name) == "particle.pos" ? -1.0f : 1.0f);
+    }
+    EXPECT_EQ(scene->rng, reference);
+    GLint unpack = -1;
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack);
+    EXPECT_EQ(unpack, 0);
 }
 
 TEST_F(DemoTest, CamerasAreChosenByThePoseTrackAndReportedOnChange) {

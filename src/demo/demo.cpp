@@ -33,9 +33,9 @@ void wire_cross_fade() {
     clearer.output("out_color2", image("secondary"));
 }
 
-void wire_particles(const ParticleStart& start, const std::vector<Vector<4, float>>& emitters) {
-    const Buffer& positions = make_buffer("particle.pos", start.positions);
-    const Buffer& velocities = make_buffer("particle.vel", start.velocities);
+void wire_particles(SignedUnitStream& numbers, const std::vector<Vector<4, float>>& emitters) {
+    const Buffer& positions = make_particle_buffer("particle.pos", numbers, kParticleCount, -1.0f);
+    const Buffer& velocities = make_particle_buffer("particle.vel", numbers, kParticleCount, 1.0f);
     const Buffer& emitter_buffer = make_buffer("emitters", emitters);
 
     Node& simulate = make_node("particles.simulate", "assets/shaders/simulate_particles.glsl");
@@ -79,13 +79,11 @@ bool build_demo_graph(DemoScene& scene) {
     make_image("secondary", engine.width, engine.height, kFormatRgba32f);
     wire_cross_fade();
 
-    {
-        // 256 MB of staging, gone as soon as it is uploaded.
-        const std::vector<float> texels = make_noise_texels(scene.rng);
-        scene.noise = upload_noise_texture(texels);
-    }
-    const ParticleStart start = make_particle_start(scene.rng, kParticleCount);
-    wire_particles(start, scene.emitters);
+    // Noise, then positions, then velocities, drawn straight into GL memory.
+    SignedUnitStream numbers = open_signed_units(scene.rng);
+    scene.noise = upload_noise_texture(numbers);
+    wire_particles(numbers, scene.emitters);
+    close_signed_units(numbers, scene.rng);
 
     for (Layer& layer : scene.layers) layer.rebind(engine);
     node("final").texture("bloom", image("bloom"), anisotropic);

@@ -1,9 +1,12 @@
 // Building the demo's graph and running the frame loop.
 #include "demo/demo.h"
 
+#include <future>
+
 #include "demo/direction.h"
 #include "demo/particles.h"
 #include "demo/timeline.h"
+#include "engine/asset_path.h"
 #include "engine/gl_loader.h"
 #include "engine/log.h"
 #include "graph/registry.h"
@@ -91,8 +94,8 @@ bool build_demo_graph(DemoScene& scene) {
 }
 
 // The real-time loop: the music is the clock, until beat 308 or a quit.
-void play_in_real_time(DemoScene& scene, const DemoOptions& options) {
-    MusicPlayer music("assets/track.mp3");
+void play_in_real_time(DemoScene& scene, const DemoOptions& options, std::future<Mp3DecodeResult>& track) {
+    MusicPlayer music(track.get());
     music.seek(0.0);
     music.play();
     if (!scene.engine.present()) return;
@@ -105,13 +108,17 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options) {
 }
 
 int demo_main(const DemoOptions& options) {
+    // The track decodes on a second thread while the graph is built.
+    std::future<Mp3DecodeResult> track;
+    if (options.render_path.empty())
+        track = std::async(std::launch::async, [] { return decode_mp3(asset_path("assets/track.mp3")); });
     Engine engine(options.width, options.height, options.display_mode, "Velmora", 32, 24);
     if (!engine.ready()) return 1;
     DemoScene scene(engine);
     if (!build_demo_graph(scene)) return 1;
     int exit_code = 0;
     if (options.render_path.empty())
-        play_in_real_time(scene, options);
+        play_in_real_time(scene, options, track);
     else
         exit_code = render_offline(scene, options);
     glDeleteTextures(1, &scene.noise);

@@ -12,16 +12,6 @@ constexpr GLsizeiptr kSlabBytes = static_cast<GLsizeiptr>(kSlabTexels) * 16;
 // Pixel-unpack buffers in turn: the driver may still read one while the next is drawn.
 constexpr int kUnpackRing = 3;
 
-void draw_particle_vectors(SignedUnitStream& stream, Vector<4, float>* out, std::size_t count, float w) {
-    constexpr std::size_t kRun = 512;
-    float abc[3 * kRun];
-    for (std::size_t first = 0; first < count; first += kRun) {
-        const std::size_t run = std::min(kRun, count - first);
-        draw_signed_units(stream, abc, 3 * run);
-        for (std::size_t i = 0; i < run; ++i) out[first + i] = {abc[3 * i], abc[3 * i + 2], abc[3 * i + 1], w};
-    }
-}
-
 // Draws one slab into a mapped unpack buffer and hands it to the texture; false
 // (stream unchanged) when the buffer cannot be mapped or lost its contents.
 bool upload_slab_through(GLuint unpack, GLuint texture, int z, SignedUnitStream& stream) {
@@ -39,6 +29,16 @@ bool upload_slab_through(GLuint unpack, GLuint texture, int z, SignedUnitStream&
 }
 
 }  // namespace
+
+void draw_particle_vectors(SignedUnitStream& stream, Vector<4, float>* out, std::size_t count, float w) {
+    constexpr std::size_t kRun = 512;
+    float abc[3 * kRun];
+    for (std::size_t first = 0; first < count; first += kRun) {
+        const std::size_t run = std::min(kRun, count - first);
+        draw_signed_units(stream, abc, 3 * run);
+        for (std::size_t i = 0; i < run; ++i) out[first + i] = {abc[3 * i], abc[3 * i + 2], abc[3 * i + 1], w};
+    }
+}
 
 float uniform_unit(std::mt19937& rng) { return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng); }
 

@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ GLuint upload_noise_texture(SignedUnitStream& stream);
 // b, c (2u - 1) and holds (a, c, b, w). A taken name keeps its contents;
 // the numbers are drawn all the same.
 Buffer& make_particle_buffer(const std::string& name, SignedUnitStream& stream, int count, float w);
+
+// The next count particle vectors from stream: draws a, b, c, holds (a, c, b, w).
+void draw_particle_vectors(SignedUnitStream& stream, Vector<4, float>* out, std::size_t count, float w);
 
 // The same numbers whole, for tests and benchmarks (the noise is 256 MB).
 std::vector<float> make_noise_texels(std::mt19937& rng);

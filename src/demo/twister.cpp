@@ -2,6 +2,7 @@
 #include "demo/twister.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <sstream>
 
@@ -22,7 +23,7 @@ constexpr float kBelowOne = 0x1.fffffep-1f;
 
 std::uint32_t twist(std::uint32_t word, std::uint32_t next_word, std::uint32_t far_word) {
     const std::uint32_t y = (word & kUpperMask) | (next_word & kLowerMask);
-    return far_word ^ (y >> 1) ^ ((y & 1u) ? kMatrixA : 0u);
+    return far_word ^ (y >> 1) ^ ((0u - (y & 1u)) & kMatrixA);
 }
 
 // The next block in place, in the order libstdc++ computes it.
@@ -32,14 +33,20 @@ void regenerate_portable(std::uint32_t* x) {
     x[kN - 1] = twist(x[kN - 1], x[0], x[kM - 1]);
 }
 
+// Tempered word to 2u - 1. The word becomes a float with one rounding from
+// two exact halves (as fast as a signed conversion, and the same value).
 float signed_unit(std::uint32_t word) {
     std::uint32_t y = word;
     y ^= y >> 11;
     y ^= (y << 7) & 0x9d2c5680u;
     y ^= (y << 15) & 0xefc60000u;
     y ^= y >> 18;
-    float u = static_cast<float>(y) * 0x1p-32f;
-    if (u >= 1.0f) u = kBelowOne;
+    const float high = static_cast<float>(static_cast<std::int32_t>(y >> 16)) * 65536.0f;
+    const float scaled = (high + static_cast<float>(static_cast<std::int32_t>(y & 0xffffu))) * 0x1p-32f;
+    // Exactly the words from 2^32 - 128 up round to 2^32, so u to 1; one
+    // less in the bits of 1.0f is the float below it (no branch: the loop vectorises).
+    const std::uint32_t rounded_up = (y + 128u) < y ? 1u : 0u;
+    const float u = std::bit_cast<float>(std::bit_cast<std::uint32_t>(scaled) - rounded_up);
     return 2.0f * u - 1.0f;
 }
 
@@ -50,10 +57,15 @@ void convert_portable(const std::uint32_t* x, float* values) {
 // Noise components from values: every fourth (the alpha) is v * 0.2 + 0.8.
 // first is the index of out[0] among the texture's floats, modulo 4.
 void noise_portable(const float* values, float* out, std::size_t count, std::size_t first) {
-    for (std::size_t k = 0; k < count; ++k) {
-        const float v = values[k];
-        out[k] = ((first + k) % 4 == 3) ? v * 0.2f + 0.8f : v;
+    std::size_t k = 0;
+    for (; k < count && (first + k) % 4 != 0; ++k) out[k] = ((first + k) % 4 == 3) ? values[k] * 0.2f + 0.8f : values[k];
+    for (; k + 4 <= count; k += 4) {
+        out[k] = values[k];
+        out[k + 1] = values[k + 1];
+        out[k + 2] = values[k + 2];
+        out[k + 3] = values[k + 3] * 0.2f + 0.8f;
     }
+    for (; k < count; ++k) out[k] = ((first + k) % 4 == 3) ? values[k] * 0.2f + 0.8f : values[k];
 }
 
 #ifdef VELMORA_TWISTER_X86

@@ -4,6 +4,7 @@
 #include <future>
 
 #include "demo/direction.h"
+#include "demo/frame_times.h"
 #include "demo/particles.h"
 #include "demo/timeline.h"
 #include "engine/asset_path.h"
@@ -99,12 +100,18 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, std::future
     music.seek(0.0);
     music.play();
     if (!scene.engine.present()) return;
+    FrameTimes times = start_frame_times();
     for (long frames = 0; options.frames < 0 || frames < options.frames; ++frames) {
         const float t = beats_at(music.position());
         if (t > kLastBeat) break;
+        begin_frame(times);
         compose_frame(scene, t);
-        if (!scene.engine.present()) break;
+        const bool go_on = scene.engine.present();
+        end_frame(times);
+        if (!go_on) break;
     }
+    if (const std::string summary = frame_time_summary(times); !summary.empty()) log_line(summary);
+    stop_frame_times(times);
 }
 
 int demo_main(const DemoOptions& options) {

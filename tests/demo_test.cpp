@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "demo/demo.h"
+#include "demo/frame_times.h"
 #include "demo/particles.h"
 #include "demo/timeline.h"
 #include "engine/log.h"
@@ -171,4 +172,26 @@ TEST_F(DemoTest, TooFewRecordsStopWithAClearError) {
     EXPECT_TRUE(log.has_line("ORVANE (demo) ERROR: 'assets/direction' has 2 records; the demo needs at least 9 (two "
                              "cameras, grading and four emitters)."))
         << log.text();
+}
+
+TEST_F(DemoTest, FrameTimesAreSummedUpOnlyWhenAskedFor) {
+    setenv("VELMORA_FRAME_TIMES", "0", 1);
+    FrameTimes off = start_frame_times();
+    begin_frame(off);
+    end_frame(off);
+    EXPECT_EQ(frame_time_summary(off), "");
+    setenv("VELMORA_FRAME_TIMES", "1", 1);
+    FrameTimes on = start_frame_times();
+    for (int i = 0; i < 11; ++i) {  // more frames than queries in flight
+        begin_frame(on);
+        glClear(GL_COLOR_BUFFER_BIT);
+        end_frame(on);
+    }
+    const std::string summary = frame_time_summary(on);
+    stop_frame_times(on);
+    unsetenv("VELMORA_FRAME_TIMES");
+    EXPECT_EQ(summary.rfind("frame times over 11 frames: GPU p50 ", 0), 0u) << summary;
+    EXPECT_NE(summary.find(" ms; CPU p50 "), std::string::npos) << summary;
+    EXPECT_EQ(on.gpu_ms.size(), 11u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -1,7 +1,8 @@
 // Frame times of the real-time loop, for measuring a machine: the GPU time
 // of each frame's GL work (a GL_TIME_ELAPSED query around it, read a few
-// frames later so nothing waits) and the CPU time the loop spends on it.
-// Kept only when VELMORA_FRAME_TIMES is set; one line at the end.
+// frames later so nothing waits) and the CPU time of the frame (the loop
+// thread's wall clock from composing to the end of present). Kept only
+// when VELMORA_FRAME_TIMES is set; one line at the end.
 #pragma once
 
 #include <GL/gl.h>

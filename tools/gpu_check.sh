@@ -73,8 +73,9 @@ build() {
     if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
     cmake -S "$root_dir" -B "$gpu/build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCHMARKS=OFF \
         -DCMAKE_PREFIX_PATH="$gpu/root/usr" -DPKG_CONFIG_EXECUTABLE="$gpu/root/usr/bin/pkgconf" \
-        "${launcher[@]}" >"$gpu/cmake.log"
-    cmake --build "$gpu/build" -j"$(nproc)" --target velmora >"$gpu/build.log"
+        "${launcher[@]}" >"$gpu/cmake.log" 2>&1 || { tail -30 "$gpu/cmake.log"; exit 1; }
+    cmake --build "$gpu/build" -j"$(nproc)" --target velmora >"$gpu/build.log" 2>&1 ||
+        { tail -30 "$gpu/build.log"; exit 1; }
 }
 
 # The whole demo (or GPU_CHECK_FRAMES frames) headless, in one texture mode.
@@ -82,8 +83,10 @@ frame_times() {
     local mode=$1 line
     line=$(cd "$work" && env ${mode:+VELMORA_TEXTURE_BINDING=$mode} SDL_VIDEODRIVER=offscreen VELMORA_FRAME_TIMES=1 \
         "$gpu/build/velmora" --resolution "$size" --windowed --frames "$frames" 2>&1 |
-        tee "$work/frames-${mode:-default}.log" | grep -E '^(textures:|frame times)' | tr '\n' ' ')
+        tee "$work/frames-${mode:-default}.log" | grep -E '^(textures:|frame times)' | tr '\n' ' ') || true
     echo "${mode:-default} mode, $size: $line"
+    grep -q '^frame times' "$work/frames-${mode:-default}.log" ||
+        { echo "no frame times; the run's log ends:"; tail -20 "$work/frames-${mode:-default}.log"; }
 }
 
 seconds_since() { awk -v now="$(date +%s.%N)" -v then="$1" 'BEGIN { print now - then }'; }
@@ -100,13 +103,13 @@ render_check() {
         "$work" "$work" "$ffmpeg" >"$work/ffmpeg/ffmpeg"
     chmod +x "$work/ffmpeg/ffmpeg"
     (cd "$work" && "$gpu/build/velmora" --render render.mp4 --resolution "$size" --from "$from" --to "$to" \
-        >"$work/render-tee.log" 2>&1)
+        >"$work/render-tee.log" 2>&1) || { echo "render failed; its log ends:"; tail -20 "$work/render-tee.log"; return; }
     # The timed pass: straight into ffmpeg.
     printf '#!/bin/sh\nexec "%s" "$@"\n' "$ffmpeg" >"$work/ffmpeg/ffmpeg"
     local started
     started=$(date +%s.%N)
     (cd "$work" && "$gpu/build/velmora" --render render.mp4 --resolution "$size" --from "$from" --to "$to" \
-        >"$work/render.log" 2>&1)
+        >"$work/render.log" 2>&1) || { echo "render failed; its log ends:"; tail -20 "$work/render.log"; return; }
     local render_seconds
     render_seconds=$(seconds_since "$started")
     started=$(date +%s.%N)

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "demo/demo.h"
 #include "demo/camera.h"
 #include "demo/emission.h"
+#include "demo/frame_times.h"
+#include "demo/particles.h"
+#include "demo/timeline.h"
 #include "engine/log.h"
 #include "graph/registry.h"
 #include "support/files.h"
@@ -75,6 +80,41 @@ TEST_F(DemoTest, GraphBuildsWithoutWarnings) {
     }
 }
 
+// The texture and the particle buffers hold exactly what the standard
+// library draws, slab by slab, and the engine goes on from there.
+TEST_F(DemoTest, NoiseAndParticlesAreTheStandardNumbersInOrder) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ASSERT_TRUE(build_demo_graph(*scene));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    std::mt19937 reference;
+    const auto next = [&reference] { return 2.0f * uniform_unit(reference) - 1.0f; };
+    const std::size_t slice_floats = static_cast<std::size_t>(kNoiseSize) * kNoiseSize * 4;
+    std::vector<float> expected(slice_floats), got(slice_floats);
+    for (int z = 0; z < kNoiseSize; ++z) {
+        for (std::size_t i = 0; i < slice_floats; ++i) {
+            const float u = next();
+            expected[i] = (i % 4 == 3) ? u * 0.2f + 0.8f : u;
+        }
+        glGetTextureSubImage(scene->noise, 0, 0, 0, z, kNoiseSize, kNoiseSize, 1, GL_RGBA, GL_FLOAT,
+                             static_cast<GLsizei>(slice_floats * 4), got.data());
+        ASSERT_EQ(std::memcmp(expected.data(), got.data(), slice_floats * 4), 0) << "slice " << z;
+    }
+    std::vector<Vector<4, float>> vectors(kParticleCount);
+    for (const char* name : {"particle.pos", "particle.vel"}) {
+        glGetNamedBufferSubData(buffer(name).id, 0, kParticleCount * 16, vectors.data());
+        for (std::size_t i = 0; i < vectors.size(); ++i) {
+            const float a = next(), b = next(), c = next();
+            ASSERT_TRUE(vectors[i].x == a && vectors[i].y == c && vectors[i].z == b) << name << " " << i;
+        }
+        EXPECT_EQ(vectors[0].w, std::string(name) == "particle.pos" ? -1.0f : 1.0f);
+    }
+    EXPECT_EQ(scene->rng, reference);
+    GLint unpack = -1;
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack);
+    EXPECT_EQ(unpack, 0);
+}
+
 TEST_F(DemoTest, CamerasAreChosenByThePoseTrackAndReportedOnChange) {
     ASSERT_TRUE(build_demo_graph(*scene));
     LogCapture log;
@@ -134,4 +174,26 @@ TEST_F(DemoTest, TooFewRecordsStopWithAClearError) {
     EXPECT_TRUE(log.has_line("ORVANE (demo) ERROR: 'assets/direction' has 2 records; the demo needs at least 9 (two "
                              "cameras, grading and four emitters)."))
         << log.text();
+}
+
+TEST_F(DemoTest, FrameTimesAreSummedUpOnlyWhenAskedFor) {
+    setenv("VELMORA_FRAME_TIMES", "0", 1);
+    FrameTimes off = start_frame_times();
+    begin_frame(off);
+    end_frame(off);
+    EXPECT_EQ(frame_time_summary(off), "");
+    setenv("VELMORA_FRAME_TIMES", "1", 1);
+    FrameTimes on = start_frame_times();
+    for (int i = 0; i < 11; ++i) {  // more frames than queries in flight
+        begin_frame(on);
+        glClear(GL_COLOR_BUFFER_BIT);
+        end_frame(on);
+    }
+    const std::string summary = frame_time_summary(on);
+    stop_frame_times(on);
+    unsetenv("VELMORA_FRAME_TIMES");
+    EXPECT_EQ(summary.rfind("frame times over 11 frames: GPU p50 ", 0), 0u) << summary;
+    EXPECT_NE(summary.find(" ms; CPU p50 "), std::string::npos) << summary;
+    EXPECT_EQ(on.gpu_ms.size(), 11u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

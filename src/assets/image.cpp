@@ -5,7 +5,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/asset_path.h"
@@ -105,7 +109,7 @@ struct DecodedPicture {
 };
 
 // Decodes, flips and colour-keys a picture; false when it is not one.
-bool decode_picture(const std::string& path, DecodedPicture& picture) {
+bool decode_picture_now(const std::string& path, DecodedPicture& picture) {
     SDL_Surface* loaded = IMG_Load(asset_path(path).c_str());
     if (!loaded) return false;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -127,6 +131,46 @@ bool decode_picture(const std::string& path, DecodedPicture& picture) {
     }
     SDL_FreeSurface(argb);
     return has_pixels;
+}
+
+// Pictures decoded ahead on a second thread, by path, until taken.
+struct Prefetched {
+    bool done = false;
+    bool ok = false;
+    DecodedPicture picture;
+};
+
+struct PicturePrefetch {
+    std::mutex mutex;
+    std::condition_variable decoded;
+    std::map<std::string, Prefetched> pictures;
+    std::thread worker;
+
+    void join() {
+        if (worker.joinable()) worker.join();
+    }
+    ~PicturePrefetch() { join(); }
+};
+
+PicturePrefetch& prefetch() {
+    static PicturePrefetch state;
+    return state;
+}
+
+// The prefetched picture of path when there is one, else decoded here.
+bool decode_picture(const std::string& path, DecodedPicture& picture) {
+    PicturePrefetch& state = prefetch();
+    std::unique_lock lock(state.mutex);
+    const auto found = state.pictures.find(path);
+    if (found == state.pictures.end()) {
+        lock.unlock();
+        return decode_picture_now(path, picture);
+    }
+    state.decoded.wait(lock, [&] { return found->second.done; });
+    const bool ok = found->second.ok;
+    picture = std::move(found->second.picture);
+    state.pictures.erase(found);
+    return ok;
 }
 
 }  // namespace
@@ -249,7 +293,42 @@ Image& load_image(const std::string& name, const std::string& path, bool mipmaps
     return images.emplace(name, image).first->second;
 }
 
+void prefetch_pictures(std::vector<std::string> paths) {
+    PicturePrefetch& state = prefetch();
+    state.join();
+    {
+        const std::lock_guard lock(state.mutex);
+        for (const std::string& path : paths) state.pictures.try_emplace(path);
+    }
+    state.worker = std::thread([&state, paths = std::move(paths)] {
+        for (const std::string& path : paths) {
+            DecodedPicture picture;
+            {
+                const std::lock_guard lock(state.mutex);
+                const auto found = state.pictures.find(path);
+                if (found == state.pictures.end() || found->second.done) continue;
+            }
+            const bool ok = decode_picture_now(path, picture);
+            const std::lock_guard lock(state.mutex);
+            if (auto found = state.pictures.find(path); found != state.pictures.end() && !found->second.done) {
+                found->second.ok = ok;
+                found->second.picture = std::move(picture);
+                found->second.done = true;
+            }
+            state.decoded.notify_all();
+        }
+    });
+}
+
+void drop_prefetched_pictures() {
+    PicturePrefetch& state = prefetch();
+    state.join();
+    const std::lock_guard lock(state.mutex);
+    state.pictures.clear();
+}
+
 void free_images() {
+    drop_prefetched_pictures();
     auto& images = registry_detail::images();
     for (auto& [name, image] : images) image.release();
     images.clear();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Storage format code of an allocated image, 0 to 23 (see image.cpp).
 using ImageFormat = std::uint32_t;
@@ -63,6 +64,13 @@ Image& load_image(const std::string& name, const std::string& path, bool mipmaps
 
 // Releases every registered image, empties the map and deletes the samplers.
 void free_images();
+
+// Starts decoding these picture files on a second thread, in this order,
+// while the GL work goes on; the next load of one of them takes its decoded
+// picture instead of decoding it again. A batch still running is finished first.
+void prefetch_pictures(std::vector<std::string> paths);
+// Waits for the prefetching thread and drops what nothing has taken.
+void drop_prefetched_pictures();
 
 // Creates the seven shared samplers once; sampler 1 is bound to unit 0.
 void ensure_shared_samplers();

@@ -1,10 +1,14 @@
 // Building the demo's graph and running the frame loop.
 #include "demo/demo.h"
 
+#include <future>
+
 #include "demo/direction.h"
+#include "demo/frame_times.h"
 #include "demo/particles.h"
 #include "demo/emission.h"
 #include "demo/timeline.h"
+#include "engine/asset_path.h"
 #include "engine/gl_loader.h"
 #include "engine/log.h"
 #include "graph/registry.h"
@@ -34,9 +38,9 @@ void wire_cross_fade() {
     clearer.output("out_color2", image("secondary"));
 }
 
-void wire_particles(const ParticleStart& start, const std::vector<Vector<4, float>>& emitters) {
-    const Buffer& positions = make_buffer("particle.pos", start.positions);
-    const Buffer& velocities = make_buffer("particle.vel", start.velocities);
+void wire_particles(SignedUnitStream& numbers, const std::vector<Vector<4, float>>& emitters) {
+    const Buffer& positions = make_particle_buffer("particle.pos", numbers, kParticleCount, -1.0f);
+    const Buffer& velocities = make_particle_buffer("particle.vel", numbers, kParticleCount, 1.0f);
     const Buffer& emitter_buffer = make_buffer("emitters", emitters);
 
     Node& simulate = make_node("particles.simulate", "assets/shaders/simulate_particles.glsl");
@@ -80,13 +84,11 @@ bool build_demo_graph(DemoScene& scene) {
     make_image("secondary", engine.width, engine.height, kFormatRgba32f);
     wire_cross_fade();
 
-    {
-        // 256 MB of staging, gone as soon as it is uploaded.
-        const std::vector<float> texels = make_noise_texels(scene.rng);
-        scene.noise = upload_noise_texture(texels);
-    }
-    const ParticleStart start = make_particle_start(scene.rng, kParticleCount);
-    wire_particles(start, scene.emitters);
+    // Noise, then positions, then velocities, drawn straight into GL memory.
+    SignedUnitStream numbers = open_signed_units(scene.rng);
+    scene.noise = upload_noise_texture(numbers);
+    wire_particles(numbers, scene.emitters);
+    close_signed_units(numbers, scene.rng);
 
     for (Layer& layer : scene.layers) layer.rebind(engine);
     node("final").texture("bloom", image("bloom"), anisotropic);
@@ -94,27 +96,37 @@ bool build_demo_graph(DemoScene& scene) {
 }
 
 // The real-time loop: the music is the clock, until beat 308 or a quit.
-void play_in_real_time(DemoScene& scene, const DemoOptions& options) {
-    MusicPlayer music("assets/track.mp3");
+void play_in_real_time(DemoScene& scene, const DemoOptions& options, std::future<Mp3DecodeResult>& track) {
+    MusicPlayer music(track.get());
     music.seek(0.0);
     music.play();
     if (!scene.engine.present()) return;
+    FrameTimes times = start_frame_times();
     for (long frames = 0; options.frames < 0 || frames < options.frames; ++frames) {
         const float t = beats_at(music.position());
         if (t > kLastBeat) break;
+        begin_frame(times);
         compose_frame(scene, t);
-        if (!scene.engine.present()) break;
+        const bool go_on = scene.engine.present();
+        end_frame(times);
+        if (!go_on) break;
     }
+    if (const std::string summary = frame_time_summary(times); !summary.empty()) log_line(summary);
+    stop_frame_times(times);
 }
 
 int demo_main(const DemoOptions& options) {
+    // The track decodes on a second thread while the graph is built.
+    std::future<Mp3DecodeResult> track;
+    if (options.render_path.empty())
+        track = std::async(std::launch::async, [] { return decode_mp3(asset_path("assets/track.mp3")); });
     Engine engine(options.width, options.height, options.display_mode, "Velmora", 32, 24);
     if (!engine.ready()) return 1;
     DemoScene scene(engine);
     if (!build_demo_graph(scene)) return 1;
     int exit_code = 0;
     if (options.render_path.empty())
-        play_in_real_time(scene, options);
+        play_in_real_time(scene, options, track);
     else
         exit_code = render_offline(scene, options);
     glDeleteTextures(1, &scene.noise);

@@ -1,6 +1,7 @@
 // The direction file's records and layers, with the loading screen.
 #include "demo/direction.h"
 
+#include "assets/image.h"
 #include "demo/direction_reader.h"
 #include "engine/engine.h"
 #include "graph/registry.h"
@@ -18,6 +19,13 @@ void load_direction(const std::string& path, std::vector<Animation>& animations,
     read_direction_file(path, animations, entries);
     // Layers keep pointers into this list: it is not resized from here on.
     layers.reserve(entries.size());
+    // The pictures decode on a second thread while the layers are built and the loading screen drawn.
+    std::vector<std::string> pictures = layer_picture_files("pilotti", "assets/gfx/popotit/pilotti");
+    for (const DirectionEntry& entry : entries) {
+        if (entry.name.empty() || is_placeholder(entry)) continue;
+        for (std::string& file : layer_picture_files(entry.name, entry.path)) pictures.push_back(std::move(file));
+    }
+    prefetch_pictures(std::move(pictures));
 
     Animation pilot_animation;
     Layer pilot(pilot_animation, "pilotti", "assets/gfx/popotit/pilotti", engine);
@@ -48,4 +56,5 @@ void load_direction(const std::string& path, std::vector<Animation>& animations,
         node("pilotti.render").uniform("load", static_cast<float>(i) / entry_count);
         pilot.draw(0.0f, camera_to_clip(animations[0], 0.0f), "screen", "bloom");
     }
+    drop_prefetched_pictures();  // those of layers that were left out
 }

@@ -1,8 +1,11 @@
 // Layer construction, binding and drawing.
 #include "demo/layer.h"
 
+#include <fstream>
+
 #include "assets/image.h"
 #include "assets/skeleton.h"
+#include "engine/asset_path.h"
 #include "engine/engine.h"
 #include "engine/gl_loader.h"
 #include "engine/log.h"
@@ -83,6 +86,16 @@ std::string after_last_slash(const std::string& path) {
 }
 
 }  // namespace
+
+std::vector<std::string> layer_picture_files(const std::string& name, const std::string& path) {
+    std::vector<std::string> files;
+    std::ifstream mesh(asset_path(path + ".luu"));
+    std::string image_file;
+    if (mesh >> image_file) files.push_back(image_file);
+    for (const ExtraPicture& extra : kExtraPictures)
+        if (name == extra.layer) files.push_back(extra.file ? std::string(extra.file) : path + extra.suffix);
+    return files;
+}
 
 Layer::Layer(Animation& animation_, std::string name_, std::string path_, const Engine& engine)
     : path(std::move(path_)), name(std::move(name_)), animation(&animation_) {

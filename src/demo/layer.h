@@ -69,3 +69,7 @@ private:
     PoseScratch scratch_;
     bool usable_ = false;
 };
+
+// The picture files a layer of this name and asset path loads, in order: the
+// one its mesh file names, then its extra pictures (for decoding them ahead).
+std::vector<std::string> layer_picture_files(const std::string& name, const std::string& path);

@@ -59,6 +59,10 @@ Mp3DecodeResult decode_mp3(const std::string& path) {
                     return failure(path, "the stream changes its sample rate or channel count");
                 audio.sample_rate = static_cast<int>(rate);
                 audio.channels = channels;
+                // One block of the final size, not a doubling vector that briefly holds twice the track.
+                const off_t length = mpg123_length(handle.get());
+                if (audio.samples.empty() && length > 0)
+                    audio.samples.reserve(static_cast<std::size_t>(length) * static_cast<std::size_t>(channels));
             }
         }
         const auto* first = reinterpret_cast<const std::int16_t*>(chunk.data());

@@ -196,8 +196,10 @@ void MusicPlayer::Playback::open_device(AudioOutput output) {
     no_sound(why);
 }
 
-MusicPlayer::MusicPlayer(const std::string& path, AudioOutput output) : playback_(std::make_unique<Playback>()) {
-    Mp3DecodeResult decoded = decode_mp3(asset_path(path));
+MusicPlayer::MusicPlayer(const std::string& path, AudioOutput output)
+    : MusicPlayer(decode_mp3(asset_path(path)), output) {}
+
+MusicPlayer::MusicPlayer(Mp3DecodeResult decoded, AudioOutput output) : playback_(std::make_unique<Playback>()) {
     playback_->decoded = decoded.ok();
     playback_->audio = std::move(decoded.audio);
     log_line(playback_->decoded ? "Song succesfully rendered!" : "mp3 rendering failed :(");

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "media/mp3_decode.h"
+
 // Where the sound goes.
 enum class AudioOutput {
     device,     // the system's audio device; SDL's dummy and disk drivers are refused
@@ -21,6 +23,8 @@ public:
     // "Song succesfully rendered!" or "mp3 rendering failed :(". Stopped at 0
     // afterwards; a failed file gives duration 0 and a clock that still runs.
     explicit MusicPlayer(const std::string& path, AudioOutput output = AudioOutput::device);
+    // The same for a file decoded beforehand (the demo decodes it while it builds its graph).
+    explicit MusicPlayer(Mp3DecodeResult decoded, AudioOutput output = AudioOutput::device);
     // Closes the audio device.
     ~MusicPlayer();
     MusicPlayer(const MusicPlayer&) = delete;

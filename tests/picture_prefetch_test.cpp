@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "assets/image.h"
+#include "engine/log.h"
+#include "graph/registry.h"
+#include "support/files.h"
+#include "support/gl_fixture.h"
+
+namespace {
+
+using Rgba = std::array<std::uint8_t, 4>;
+
+void write_png(const std::string& path, int width, int height, const std::vector<Rgba>& pixels) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch,
+                    &pixels[static_cast<std::size_t>(y * width)], static_cast<std::size_t>(width) * 4);
+    IMG_SavePNG(surface, path.c_str());
+    SDL_FreeSurface(surface);
+}
+
+std::vector<Rgba> texture_bytes(const Image& image) {
+    std::vector<Rgba> pixels(static_cast<std::size_t>(image.width * image.height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTextureImage(image.texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(pixels.size() * 4),
+                      pixels.data());
+    return pixels;
+}
+
+}  // namespace
+
+using PicturePrefetchTest = GlTest;
+
+// A picture decoded ahead loads exactly as one decoded on the spot, a bad
+// one is still reported when it is loaded, and once taken a file is read
+// afresh by the next load.
+TEST_F(PicturePrefetchTest, DecodedAheadLoadsTheSameAndIsTakenOnce) {
+    const Rgba red{255, 0, 0, 255}, key{255, 0, 255, 255}, blue{0, 0, 255, 255}, grey{9, 9, 9, 200};
+    write_png("ahead.png", 2, 2, {red, key, blue, grey});
+    write_file("broken.png", "this is not a picture\n");
+    prefetch_pictures({"ahead.png", "broken.png", "never_asked_for.png"});
+    LogCapture log;
+    const Image& ahead = load_image("ahead", "ahead.png", false);
+    EXPECT_EQ(log.text(), "");
+    load_image("broken", "broken.png", false);
+    EXPECT_NE(log.text().find("Image 'broken.png' couldn't be loaded."), std::string::npos) << log.text();
+
+    drop_prefetched_pictures();
+    const Image& on_the_spot = load_image("on_the_spot", "ahead.png", false);
+    EXPECT_EQ(texture_bytes(ahead), texture_bytes(on_the_spot));
+    EXPECT_EQ(texture_bytes(ahead)[3], (Rgba{0, 0, 0, 0}));  // the colour key: top row last
+
+    write_png("ahead.png", 1, 1, {grey});
+    prefetch_pictures({"ahead.png"});
+    EXPECT_EQ(load_image("first", "ahead.png", false).width, 1);
+    write_png("ahead.png", 3, 1, {red, red, red});
+    EXPECT_EQ(load_image("second", "ahead.png", false).width, 3);
+}

@@ -42,3 +42,25 @@ function(velmora_wine_test name)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/windows_targets.cmake)
+
+# build-windows/velmora-windows.zip: velmora.exe and assets/, what a Windows
+# user unpacks and double-clicks. Made whenever a velmora target exists.
+function(velmora_windows_zip)
+  if(NOT TARGET velmora)
+    message(STATUS "No velmora.exe target yet: velmora-windows.zip is not made")
+    return()
+  endif()
+  set(stage ${PROJECT_BINARY_DIR}/windows-zip)
+  set(zip ${PROJECT_BINARY_DIR}/velmora-windows.zip)
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
+  add_custom_command(OUTPUT ${zip}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${zip}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:velmora> ${stage}/velmora.exe
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets ${stage}/assets
+    COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip velmora.exe assets
+    DEPENDS velmora ${assets}
+    COMMENT "Packing velmora-windows.zip")
+  add_custom_target(windows_zip ALL DEPENDS ${zip})
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velmora_windows_zip)

@@ -40,3 +40,10 @@ velmora_wine_test(skeleton_test SOURCES ${tests}/skeleton_test.cpp)
 velmora_wine_test(animation_test SOURCES ${tests}/animation_test.cpp)
 velmora_wine_test(pose_blend_test SOURCES ${tests}/pose_blend_test.cpp)
 velmora_wine_test(direction_reader_test SOURCES ${tests}/direction_reader_test.cpp)
+
+# A WGL 4.5 core context on Mesa through Wine, on the session's display.
+add_executable(wgl_probe ${PROJECT_SOURCE_DIR}/tools/wgl_probe/wgl_probe.cpp)
+target_link_libraries(wgl_probe PRIVATE opengl32 gdi32 velmora_warnings)
+add_test(NAME wgl_probe COMMAND wgl_probe)
+set_tests_properties(wgl_probe PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl"
+  PASS_REGULAR_EXPRESSION "GL_VERSION 4\\.5 \\(Core Profile\\)")

@@ -46,8 +46,10 @@ fi
 
 werror=OFF
 if [ "${VELMORA_WERROR:-0}" = "1" ]; then werror=ON; fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR="$werror"
-cmake --build build -j"$(nproc)"
+if [ "${1:-}" != windows ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR="$werror"
+  cmake --build build -j"$(nproc)"
+fi
 
 mode="${1:-}"
 if [ $# -gt 0 ]; then shift; fi

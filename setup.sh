@@ -5,7 +5,11 @@
 #   ./setup.sh          set up and build
 #   ./setup.sh demo     ... then run the demo (extra arguments go to it)
 #   ./setup.sh test     ... then run every test (the reader fuzz test also
-#                       under the sanitizers, in build-sanitize/)
+#                       under the sanitizers, in build-sanitize/; the
+#                       Windows tests under Wine, in build-windows/)
+#   ./setup.sh windows  ... then cross-compile the Windows build into
+#                       build-windows/ (and velmora-windows.zip once
+#                       velmora.exe builds)
 #   ./setup.sh package  ... then make dist/velmora_VERSION_amd64.deb (and
 #                       dist/velmora-VERSION-windows.zip when a Windows build
 #                       left build-windows/velmora-windows.zip)
@@ -22,6 +26,9 @@ packages=(
   ffmpeg lame sox xvfb xauth xdotool
   dpkg-dev file man-db desktop-file-utils lintian
   pulseaudio libpulse-dev
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 zip
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxxf86vm1 libxrender1 libxfixes3
 )
 
 missing=()
@@ -40,11 +47,20 @@ fi
 
 werror=OFF
 if [ "${VELMORA_WERROR:-0}" = "1" ]; then werror=ON; fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR="$werror"
-cmake --build build -j"$(nproc)"
+if [ "${1:-}" != windows ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR="$werror"
+  cmake --build build -j"$(nproc)"
+fi
 
 mode="${1:-}"
 if [ $# -gt 0 ]; then shift; fi
+
+# The Windows build: cross-compiled, its tests run under Wine.
+build_windows() {
+  cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR="$werror"
+  cmake --build build-windows -j"$(nproc)"
+}
 case "$mode" in
   "") ;;
   demo) exec build/velmora "$@" ;;
@@ -55,7 +71,16 @@ case "$mode" in
       -DVELMORA_WERROR="$werror" -DVELMORA_BENCHMARKS=OFF
     cmake --build build-sanitize -j"$(nproc)" --target reader_fuzz_test
     ctest --test-dir build-sanitize -R '^reader_fuzz_test$' --output-on-failure
-    exec ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" ;;
+    linux=0
+    ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || linux=$?
+    if ! command -v wine >/dev/null; then
+      echo "setup.sh: wine is missing, so the Windows tests cannot run" >&2
+      exit 1
+    fi
+    build_windows
+    ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
+    exit "$linux" ;;
+  windows) build_windows ;;
   package)
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
     (cd build && cpack)
@@ -65,5 +90,5 @@ case "$mode" in
       cp build-windows/velmora-windows.zip "dist/velmora-${version}-windows.zip"
     fi
     ls -l dist ;;
-  *) echo "usage: ./setup.sh [demo [ARGS...] | test | package]" >&2; exit 2 ;;
+  *) echo "usage: ./setup.sh [demo [ARGS...] | test | windows | package]" >&2; exit 2 ;;
 esac

@@ -390,3 +390,15 @@ TEST(JointMatrices, NeverIndexesOutsideItsArrays) {
     compute_joint_matrices(matrices, none, bones, joint_offsets, angles, scales, offsets, inverse_bind, 1.0f);
     expect_matrix(matrices[1], Matrix4());
 }
+
+// Names are UTF-8 bytes wherever the program runs (a layer of the demo has one).
+TEST(SkeletonFiles, OpensAFileWhoseNameIsUtf8) {
+    LogCapture log;
+    Mesh mesh;
+    EXPECT_EQ(mesh.load(std::string(VELMORA_SOURCE_ROOT) + "/assets/gfx/alus/liukuhihna_päädyt.luu"),
+              ReadStatus::complete);
+    EXPECT_FALSE(mesh.rest_joints.empty());
+    Poses poses;
+    EXPECT_EQ(poses.load(std::string(VELMORA_SOURCE_ROOT) + "/assets/gfx/alus/liukuhihna_päädyt.ele"),
+              ReadStatus::complete);
+}

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -35,7 +36,9 @@ TextReader::TextReader(LogSite site, std::string kind, std::string file)
     : site_(site), kind_(std::move(kind)), file_(std::move(file)) {}
 
 bool TextReader::open(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    // The name is UTF-8: a narrow name would be read in the Windows code page.
+    const std::u8string name(path.begin(), path.end());
+    std::ifstream in(std::filesystem::path(name), std::ios::binary);
     if (!in) return false;
     std::ostringstream whole;
     whole << in.rdbuf();

@@ -1,0 +1,66 @@
+# The Windows build (MinGW-w64, cmake/mingw-w64.cmake): what builds for
+# Windows, GoogleTest built with the same compiler, and the tests, which run
+# under Wine in one session per test run (tests/wine/session.sh).
+
+# GoogleTest from Debian's sources, compiled by the cross compiler.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+if(NOT TARGET GTest::gtest_main)
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+endif()
+
+# Every Windows program CTest runs goes through Wine, in the session the
+# wine_session fixture starts (its prefix, Xvfb and PulseAudio server).
+find_program(VELMORA_WINE wine)
+set(VELMORA_WINE_SESSION ${PROJECT_BINARY_DIR}/wine-session)
+set(CMAKE_CROSSCOMPILING_EMULATOR bash ${PROJECT_SOURCE_DIR}/tests/wine/run.sh ${VELMORA_WINE_SESSION})
+
+enable_testing()
+
+add_test(NAME wine_session_start COMMAND bash ${PROJECT_SOURCE_DIR}/tests/wine/session.sh start ${VELMORA_WINE_SESSION})
+add_test(NAME wine_session_stop COMMAND bash ${PROJECT_SOURCE_DIR}/tests/wine/session.sh stop ${VELMORA_WINE_SESSION})
+set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session TIMEOUT 120 LABELS wine)
+set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine_session LABELS wine)
+
+# velmora_wine_test(name [LABELS ...] [TIMEOUT s] SOURCES ... [LIBRARIES ...]):
+# one Windows test program, one CTest entry run under Wine in the session,
+# in a scratch folder of its own. Any other Windows test needs
+#   set_tests_properties(name PROPERTIES FIXTURES_REQUIRED wine_session)
+function(velmora_wine_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} velmora_wine_test_support GTest::gtest_main velmora_warnings)
+  set(work ${PROJECT_BINARY_DIR}/tests/work/${name})
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${work})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;${ARG_LABELS}")
+  if(ARG_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
+endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/windows_targets.cmake)
+
+# build-windows/velmora-windows.zip: velmora.exe and assets/, what a Windows
+# user unpacks and double-clicks. Made whenever a velmora target exists.
+function(velmora_windows_zip)
+  if(NOT TARGET velmora)
+    message(STATUS "No velmora.exe target yet: velmora-windows.zip is not made")
+    return()
+  endif()
+  set(stage ${PROJECT_BINARY_DIR}/windows-zip)
+  set(zip ${PROJECT_BINARY_DIR}/velmora-windows.zip)
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
+  add_custom_command(OUTPUT ${zip}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${zip}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:velmora> ${stage}/velmora.exe
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets ${stage}/assets
+    COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip velmora.exe assets
+    DEPENDS velmora ${assets}
+    COMMENT "Packing velmora-windows.zip")
+  add_custom_target(windows_zip ALL DEPENDS ${zip})
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velmora_windows_zip)

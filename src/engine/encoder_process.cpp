@@ -18,7 +18,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "engine/log.h"
+#include "base/log.h"
 
 extern char** environ;
 

@@ -177,15 +177,23 @@ void close_audio_stream(AudioStream* stream);
 
 struct Process;  // a started child process with one or two pipes to it
 
+// What starting a process reported.
+struct ProcessStart {
+    bool program_missing = false;  // the program could not be run (not found, not executable)
+    std::string why;               // the system's reason when start_process returned null
+    std::string log_file_error;    // set when log_file could not be written: the output is dropped
+};
+
 // Starts arguments[0] (searched on PATH when it names no folder; on Windows
 // "ffmpeg\ffmpeg.exe" first when present) with the rest as its arguments,
 // without a command interpreter, in a process group of its own, standard
-// input reading the frame pipe, standard output and error appended to
-// log_file, and with sound_pipe a second pipe it reads at
-// encoder_sound_input(). Broken pipes never end this process. Null with
-// why when it cannot be started.
+// input reading the frame pipe, standard output and error written to
+// log_file (made anew; removed again when the program could not be run),
+// and with sound_pipe a second pipe it reads at encoder_sound_input().
+// Broken pipes never end this process. Null, with report.why, when it
+// cannot be started.
 Process* start_process(const std::vector<std::string>& arguments, const std::string& log_file, bool sound_pipe,
-                       std::string& why);
+                       ProcessStart& report);
 // The encoder's input name for the second pipe ("pipe:3" on Linux).
 const char* encoder_sound_input();
 // The process id; -1 for null.
@@ -193,16 +201,28 @@ long process_id(const Process* process);
 
 enum class Pipe { frames, sound };
 
-// Writes up to size bytes; blocks until all are written for frames, never
-// blocks for sound. Returns the bytes written (retrying interruptions), or
-// -1 when the reader is gone or another error occurred, with error the
-// system's reason.
+// Writes as much of size bytes as the pipe takes now, without waiting
+// (retrying interruptions). Returns the bytes written, 0 when the pipe is
+// full or closed, or -1 when the reader is gone or another error occurred,
+// with error the system's reason.
 long write_pipe(Process* process, Pipe pipe, const void* data, std::size_t size, std::string& error);
+// Waits until one of the named pipes that is open can take more bytes, or
+// a signal or termination request arrives.
+void wait_for_pipes(Process* process, bool frames, bool sound);
 // Closes one pipe (the reader then sees its end); closing twice is harmless.
 void close_pipe(Process* process, Pipe pipe);
-// Closes both pipes, waits for the process, frees the handle and returns its
-// exit code: 128 + signal number when a signal ended it.
-int finish_process(Process* process);
+
+// How a process ended.
+struct ProcessEnd {
+    bool waited = false;  // false: waiting failed, why says how
+    int exit_code = -1;   // the code it exited with, or 128 + signal number
+    int signal = 0;       // the signal that ended it, 0 when it exited
+    std::string why;
+};
+
+// Closes both pipes, waits for the process, frees the handle and says how
+// it ended.
+ProcessEnd finish_process(Process* process);
 
 // ---- Files and folders ----------------------------------------------------
 

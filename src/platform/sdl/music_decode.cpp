@@ -1,9 +1,9 @@
 // MP3 to PCM through libmpg123, gapless, the whole file at once.
-#include "media/mp3_decode.h"
-
 #include <mpg123.h>
 
 #include <memory>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -15,10 +15,10 @@ struct HandleDeleter {
 };
 using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
-Mp3DecodeResult failure(const std::string& path, const std::string& reason) {
-    Mp3DecodeResult result;
-    result.error = "couldn't decode '" + path + "': " + reason;
-    return result;
+bool failure(const std::string& path, const std::string& reason, platform::Sound& sound, std::string& error) {
+    sound = {};
+    error = "couldn't decode '" + path + "': " + reason;
+    return false;
 }
 
 // Accepts every rate and channel count the stream has, always as signed 16-bit.
@@ -33,20 +33,22 @@ void accept_any_rate_as_s16(mpg123_handle* handle) {
 
 }  // namespace
 
-Mp3DecodeResult decode_mp3(const std::string& path) {
+namespace platform {
+
+bool decode_music(const std::string& path, Sound& audio, std::string& error) {
     // Thread-safe and idempotent since libmpg123 1.27; kept for older builds.
     static const int init = mpg123_init();
-    if (init != MPG123_OK) return failure(path, mpg123_plain_strerror(init));
+    if (init != MPG123_OK) return failure(path, mpg123_plain_strerror(init), audio, error);
 
-    int error = MPG123_OK;
-    Handle handle(mpg123_new(nullptr, &error));
-    if (!handle) return failure(path, mpg123_plain_strerror(error));
+    int code = MPG123_OK;
+    Handle handle(mpg123_new(nullptr, &code));
+    if (!handle) return failure(path, mpg123_plain_strerror(code), audio, error);
     mpg123_param(handle.get(), MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0.0);
     accept_any_rate_as_s16(handle.get());
-    if (mpg123_open(handle.get(), path.c_str()) != MPG123_OK) return failure(path, mpg123_strerror(handle.get()));
+    if (mpg123_open(handle.get(), path.c_str()) != MPG123_OK)
+        return failure(path, mpg123_strerror(handle.get()), audio, error);
 
-    Mp3DecodeResult result;
-    DecodedAudio& audio = result.audio;
+    audio = {};
     std::vector<unsigned char> chunk(1 << 16);
     for (;;) {
         std::size_t bytes = 0;
@@ -56,7 +58,7 @@ Mp3DecodeResult decode_mp3(const std::string& path) {
             int channels = 0, encoding = 0;
             if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) == MPG123_OK) {
                 if (audio.channels != 0 && (rate != audio.sample_rate || channels != audio.channels))
-                    return failure(path, "the stream changes its sample rate or channel count");
+                    return failure(path, "the stream changes its sample rate or channel count", audio, error);
                 audio.sample_rate = static_cast<int>(rate);
                 audio.channels = channels;
                 // One block of the final size, not a doubling vector that briefly holds twice the track.
@@ -69,12 +71,16 @@ Mp3DecodeResult decode_mp3(const std::string& path) {
         audio.samples.insert(audio.samples.end(), first, first + bytes / sizeof(std::int16_t));
         if (status == MPG123_DONE) break;
         if (status != MPG123_OK && status != MPG123_NEW_FORMAT) {
-            if (audio.samples.empty()) return failure(path, mpg123_strerror(handle.get()));
+            if (audio.samples.empty()) return failure(path, mpg123_strerror(handle.get()), audio, error);
             break;  // a damaged tail: keep what decoded cleanly
         }
     }
-    if (audio.channels <= 0 || audio.sample_rate <= 0 || audio.frames() == 0)
-        return failure(path, "no MPEG audio found");
-    audio.samples.resize(audio.frames() * static_cast<std::size_t>(audio.channels));
-    return result;
+    const std::size_t frames =
+        audio.channels > 0 ? audio.samples.size() / static_cast<std::size_t>(audio.channels) : 0;
+    if (audio.channels <= 0 || audio.sample_rate <= 0 || frames == 0)
+        return failure(path, "no MPEG audio found", audio, error);
+    audio.samples.resize(frames * static_cast<std::size_t>(audio.channels));
+    return true;
 }
+
+}  // namespace platform

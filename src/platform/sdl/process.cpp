@@ -1,10 +1,8 @@
-// Starting, feeding and waiting for the encoder process with posix_spawn.
+// Starting, feeding and waiting for a child process with posix_spawn.
 // The write ends of the pipes are close-on-exec, so no other child inherits
-// them and the encoder sees end of input exactly when we close them. Both
-// are non-blocking: while a frame waits for room we keep feeding the sound,
-// which the encoder may need first to move on.
-#include "engine/encoder_process.h"
-
+// them and the reader sees end of input exactly when we close them. Both
+// are non-blocking: while a frame waits for room the caller keeps feeding
+// the sound, which the encoder may need first to move on.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,55 +10,37 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstring>
 
-#include "base/log.h"
+#include "platform/platform.h"
 
 extern char** environ;
 
+struct platform::Process {
+    pid_t pid = -1;
+    int frames = -1;
+    int sound = -1;
+};
+
 namespace {
 
-constexpr LogSite kCapture{"capture", 0};
-
-constexpr int kSoundDescriptor = 3;  // what kEncoderSoundInput reads
+constexpr int kSoundDescriptor = 3;  // what encoder_sound_input() reads
 // Room for seconds of sound in the kernel, so even a demo that is killed
 // outright has handed over the sound of every frame it wrote.
 constexpr int kSoundPipeBytes = 1 << 20;
 
 std::string error_text(int error) { return std::strerror(error); }
 
-// The encoder reads raw sound in packets of this many samples, and while it
-// starts up it waits for one whole packet before it reads on in the frames.
-constexpr long kSoundPacketSamples = 1024;
-
-// Bytes of sound owed once frames frames are written: their share, but at
-// least the first packet, which the encoder reads before it goes past the
-// first frame (more than one frame's sound only above ~86 frames per second).
-std::size_t sound_bytes_for(const EncoderSound& sound, long frames) {
-    const auto share = std::llround(static_cast<double>(frames) * sound.sample_rate / sound.frames_per_second);
-    const long long samples = std::max<long long>(share, kSoundPacketSamples);
-    return static_cast<std::size_t>(samples) * static_cast<std::size_t>(sound.channels) * sizeof(std::int16_t);
-}
-
 void set_non_blocking(int descriptor) { ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK); }
 
-// Waits until the pipe takes more bytes, or a signal arrives.
-void wait_for_room(int first, int second = -1) {
-    pollfd descriptors[2] = {{first, POLLOUT, 0}, {second, POLLOUT, 0}};
-    ::poll(descriptors, second >= 0 ? 2 : 1, -1);
-}
-
-// The log file, or /dev/null when it cannot be written (said once).
-int open_log_file(const std::string& path) {
+// The log file, or /dev/null when it cannot be written.
+int open_log_file(const std::string& path, std::string& error) {
     if (!path.empty()) {
         const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (file >= 0) return file;
-        log_error(kCapture, "Cannot write the encoder log '" + path + "': " + error_text(errno) +
-                                ". The encoder's messages are dropped.");
+        error = error_text(errno);
     }
     return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
 }
@@ -82,28 +62,35 @@ void prepare_attributes(posix_spawnattr_t& attributes) {
     posix_spawnattr_setsigmask(&attributes, &none);
 }
 
+int& descriptor(platform::Process& process, platform::Pipe pipe) {
+    return pipe == platform::Pipe::frames ? process.frames : process.sound;
+}
+
 }  // namespace
 
-EncoderProcess::EncoderProcess(const std::vector<std::string>& arguments, std::string log_file, EncoderSound sound)
-    : log_file_(std::move(log_file)), sound_(std::move(sound)) {
+namespace platform {
+
+Process* start_process(const std::vector<std::string>& arguments, const std::string& log_file, bool sound_pipe,
+                       ProcessStart& report) {
     std::signal(SIGPIPE, SIG_IGN);
+    report = {};
     if (arguments.empty()) {
-        log_error(kCapture, "Cannot start the encoder: no program given.");
-        return;
+        report.program_missing = true;
+        report.why = "no program given";
+        return nullptr;
     }
-    output_file_ = arguments.back();
     int pipe_ends[2];
     if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
-        log_error(kCapture, "Cannot start the encoder '" + arguments[0] + "': " + error_text(errno) + ".");
-        return;
+        report.why = error_text(errno);
+        return nullptr;
     }
     int sound_ends[2] = {-1, -1};
-    if (sound_.present()) {
+    if (sound_pipe) {
         if (::pipe2(sound_ends, O_CLOEXEC) != 0) {
-            log_error(kCapture, "Cannot start the encoder '" + arguments[0] + "': " + error_text(errno) + ".");
+            report.why = error_text(errno);
             ::close(pipe_ends[0]);
             ::close(pipe_ends[1]);
-            return;
+            return nullptr;
         }
         ::fcntl(sound_ends[1], F_SETPIPE_SZ, kSoundPipeBytes);  // a smaller pipe only buffers less
         if (sound_ends[0] == kSoundDescriptor) {  // dup2 onto itself would keep close-on-exec
@@ -111,7 +98,7 @@ EncoderProcess::EncoderProcess(const std::vector<std::string>& arguments, std::s
             ::close(kSoundDescriptor);
         }
     }
-    const int log_descriptor = open_log_file(log_file_);
+    const int log_descriptor = open_log_file(log_file, report.log_file_error);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -129,7 +116,8 @@ EncoderProcess::EncoderProcess(const std::vector<std::string>& arguments, std::s
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    const int error = ::posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
+    pid_t pid = -1;
+    const int error = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
 
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
@@ -139,102 +127,73 @@ EncoderProcess::EncoderProcess(const std::vector<std::string>& arguments, std::s
     if (error != 0) {
         ::close(pipe_ends[1]);
         if (sound_ends[1] >= 0) ::close(sound_ends[1]);
-        pid_ = -1;
-        if (!log_file_.empty()) ::unlink(log_file_.c_str());  // nothing will ever be written to it
-        log_error(kCapture, "Cannot start the encoder '" + arguments[0] + "': " + error_text(error) +
-                                ". Install ffmpeg or place it at 'ffmpeg/ffmpeg'.");
-        return;
+        if (!log_file.empty()) ::unlink(log_file.c_str());  // nothing will ever be written to it
+        report.program_missing = true;
+        report.why = error_text(error);
+        return nullptr;
     }
-    pipe_ = pipe_ends[1];
-    sound_pipe_ = sound_ends[1];
-    set_non_blocking(pipe_);
-    if (sound_pipe_ >= 0) set_non_blocking(sound_pipe_);
+    auto* process = new Process;
+    process->pid = pid;
+    process->frames = pipe_ends[1];
+    process->sound = sound_ends[1];
+    set_non_blocking(process->frames);
+    if (process->sound >= 0) set_non_blocking(process->sound);
+    return process;
 }
 
-EncoderProcess::~EncoderProcess() { close(); }
+const char* encoder_sound_input() { return "pipe:3"; }
 
-bool EncoderProcess::write(const void* data, std::size_t size) {
-    if (!running()) return false;
-    if (sound_pipe_ >= 0) sound_owed_ = sound_bytes_for(sound_, frames_written_ + 1);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        if (!send_sound()) return false;
-        const ssize_t written = ::write(pipe_, bytes, size);
-        if (written > 0) {
-            bytes += written;
-            size -= static_cast<std::size_t>(written);
-        } else if (written < 0 && errno == EAGAIN) {
-            wait_for_room(pipe_, sound_sent_ < sound_owed_ ? sound_pipe_ : -1);
-        } else if (written < 0 && errno != EINTR) {
-            fail(errno);
-            return false;
+long process_id(const Process* process) { return process ? static_cast<long>(process->pid) : -1; }
+
+long write_pipe(Process* process, Pipe pipe, const void* data, std::size_t size, std::string& error) {
+    if (!process || descriptor(*process, pipe) < 0) return 0;
+    for (;;) {
+        const ssize_t written = ::write(descriptor(*process, pipe), data, size);
+        if (written >= 0) return static_cast<long>(written);
+        if (errno == EAGAIN) return 0;
+        if (errno != EINTR) {
+            error = error_text(errno);
+            return -1;
         }
     }
-    if (!send_sound()) return false;
-    ++frames_written_;
-    return true;
 }
 
-bool EncoderProcess::send_sound() {
-    static const std::int16_t silence[4096] = {};
-    const std::size_t recorded = sound_.samples.size() * sizeof(std::int16_t);
-    while (sound_pipe_ >= 0 && sound_sent_ < sound_owed_) {
-        const bool past_end = sound_sent_ >= recorded;
-        const void* from = past_end ? static_cast<const void*>(silence)
-                                    : reinterpret_cast<const char*>(sound_.samples.data()) + sound_sent_;
-        const std::size_t count =
-            std::min(sound_owed_ - sound_sent_, past_end ? sizeof silence : recorded - sound_sent_);
-        const ssize_t written = ::write(sound_pipe_, from, count);
-        if (written > 0) {
-            sound_sent_ += static_cast<std::size_t>(written);
-        } else if (written < 0 && errno == EAGAIN) {
-            return true;  // the rest goes with a later frame, or at close
-        } else if (written < 0 && errno != EINTR) {
-            fail(errno);
-            return false;
-        }
-    }
-    return true;
+void wait_for_pipes(Process* process, bool frames, bool sound) {
+    if (!process) return;
+    pollfd descriptors[2] = {{frames ? process->frames : -1, POLLOUT, 0}, {sound ? process->sound : -1, POLLOUT, 0}};
+    ::poll(descriptors, 2, -1);  // a negative descriptor is left out
 }
 
-void EncoderProcess::fail(int error) {
-    if (broken_) return;
-    broken_ = true;
-    log_error(kCapture, "The encoder stopped reading frames for '" + output_file_ + "' (" + error_text(error) +
-                            "); its messages are in '" + log_file_ + "'.");
+void close_pipe(Process* process, Pipe pipe) {
+    if (!process) return;
+    int& end = descriptor(*process, pipe);
+    if (end >= 0) ::close(end);
+    end = -1;
 }
 
-int EncoderProcess::close() {
-    if (pid_ < 0) return exit_code_;
-    ::close(pipe_);
-    pipe_ = -1;
-    // The frames end first: the encoder may not take the rest of the sound
-    // before it has seen the end of the frames.
-    if (sound_pipe_ >= 0) {
-        while (!broken_ && sound_sent_ < sound_owed_ && send_sound())
-            if (sound_sent_ < sound_owed_) wait_for_room(sound_pipe_);
-        ::close(sound_pipe_);
-        sound_pipe_ = -1;
-    }
+ProcessEnd finish_process(Process* process) {
+    ProcessEnd end;
+    if (!process) return end;
+    close_pipe(process, Pipe::frames);
+    close_pipe(process, Pipe::sound);
     int status = 0;
     pid_t waited = -1;
     do {
-        waited = ::waitpid(pid_, &status, 0);
+        waited = ::waitpid(process->pid, &status, 0);
     } while (waited < 0 && errno == EINTR);
-    pid_ = -1;
+    delete process;
     if (waited < 0) {
-        log_error(kCapture, "Cannot wait for the encoder of '" + output_file_ + "': " + error_text(errno) + ".");
-        return exit_code_;
+        end.why = error_text(errno);
+        return end;
     }
+    end.waited = true;
     if (WIFEXITED(status)) {
-        exit_code_ = WEXITSTATUS(status);
-        if (exit_code_ != 0)
-            log_error(kCapture, "The encoder of '" + output_file_ + "' exited with code " + std::to_string(exit_code_) +
-                                    "; its messages are in '" + log_file_ + "'.");
+        end.exit_code = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
-        exit_code_ = 128 + WTERMSIG(status);
-        log_error(kCapture, "The encoder of '" + output_file_ + "' was ended by signal " +
-                                std::to_string(WTERMSIG(status)) + "; its messages are in '" + log_file_ + "'.");
+        end.signal = WTERMSIG(status);
+        end.exit_code = 128 + end.signal;
     }
-    return exit_code_;
+    return end;
 }
+
+}  // namespace platform

@@ -1,0 +1,134 @@
+// Feeding the encoder process: each frame with its share of the sound, and
+// the lines that say what went wrong. The process and its pipes are the
+// platform's; both pipes take what fits without waiting, so while a frame
+// waits for room the sound keeps flowing, which the encoder may need first
+// to move on.
+#include "engine/encoder_process.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/log.h"
+
+namespace {
+
+constexpr LogSite kCapture{"capture", 0};
+
+// The encoder reads raw sound in packets of this many samples, and while it
+// starts up it waits for one whole packet before it reads on in the frames.
+constexpr long kSoundPacketSamples = 1024;
+
+// Bytes of sound owed once frames frames are written: their share, but at
+// least the first packet, which the encoder reads before it goes past the
+// first frame (more than one frame's sound only above ~86 frames per second).
+std::size_t sound_bytes_for(const EncoderSound& sound, long frames) {
+    const auto share = std::llround(static_cast<double>(frames) * sound.sample_rate / sound.frames_per_second);
+    const long long samples = std::max<long long>(share, kSoundPacketSamples);
+    return static_cast<std::size_t>(samples) * static_cast<std::size_t>(sound.channels) * sizeof(std::int16_t);
+}
+
+}  // namespace
+
+EncoderProcess::EncoderProcess(const std::vector<std::string>& arguments, std::string log_file, EncoderSound sound)
+    : log_file_(std::move(log_file)), sound_(std::move(sound)) {
+    if (arguments.empty()) {
+        log_error(kCapture, "Cannot start the encoder: no program given.");
+        return;
+    }
+    output_file_ = arguments.back();
+    platform::ProcessStart report;
+    process_ = platform::start_process(arguments, log_file_, sound_.present(), report);
+    if (!report.log_file_error.empty())
+        log_error(kCapture, "Cannot write the encoder log '" + log_file_ + "': " + report.log_file_error +
+                                ". The encoder's messages are dropped.");
+    if (!process_) {
+        log_error(kCapture, "Cannot start the encoder '" + arguments[0] + "': " + report.why +
+                                (report.program_missing ? ". Install ffmpeg or place it at 'ffmpeg/ffmpeg'." : "."));
+        return;
+    }
+    frames_open_ = true;
+    sound_open_ = sound_.present();
+}
+
+EncoderProcess::~EncoderProcess() { close(); }
+
+bool EncoderProcess::write(const void* data, std::size_t size) {
+    if (!running()) return false;
+    if (sound_open_) sound_owed_ = sound_bytes_for(sound_, frames_written_ + 1);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::string error;
+    while (size > 0) {
+        if (!send_sound()) return false;
+        const long written = platform::write_pipe(process_, platform::Pipe::frames, bytes, size, error);
+        if (written > 0) {
+            bytes += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (written == 0) {
+            platform::wait_for_pipes(process_, true, sound_open_ && sound_sent_ < sound_owed_);
+        } else {
+            fail(error);
+            return false;
+        }
+    }
+    if (!send_sound()) return false;
+    ++frames_written_;
+    return true;
+}
+
+bool EncoderProcess::send_sound() {
+    static const std::int16_t silence[4096] = {};
+    const std::size_t recorded = sound_.samples.size() * sizeof(std::int16_t);
+    std::string error;
+    while (sound_open_ && sound_sent_ < sound_owed_) {
+        const bool past_end = sound_sent_ >= recorded;
+        const void* from = past_end ? static_cast<const void*>(silence)
+                                    : reinterpret_cast<const char*>(sound_.samples.data()) + sound_sent_;
+        const std::size_t count =
+            std::min(sound_owed_ - sound_sent_, past_end ? sizeof silence : recorded - sound_sent_);
+        const long written = platform::write_pipe(process_, platform::Pipe::sound, from, count, error);
+        if (written > 0) {
+            sound_sent_ += static_cast<std::size_t>(written);
+        } else if (written == 0) {
+            return true;  // the rest goes with a later frame, or at close
+        } else {
+            fail(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void EncoderProcess::fail(const std::string& error) {
+    if (broken_) return;
+    broken_ = true;
+    log_error(kCapture, "The encoder stopped reading frames for '" + output_file_ + "' (" + error +
+                            "); its messages are in '" + log_file_ + "'.");
+}
+
+int EncoderProcess::close() {
+    if (!process_) return exit_code_;
+    platform::close_pipe(process_, platform::Pipe::frames);
+    frames_open_ = false;
+    // The frames end first: the encoder may not take the rest of the sound
+    // before it has seen the end of the frames.
+    if (sound_open_) {
+        while (!broken_ && sound_sent_ < sound_owed_ && send_sound())
+            if (sound_sent_ < sound_owed_) platform::wait_for_pipes(process_, false, true);
+        platform::close_pipe(process_, platform::Pipe::sound);
+        sound_open_ = false;
+    }
+    const platform::ProcessEnd end = platform::finish_process(process_);
+    process_ = nullptr;
+    if (!end.waited) {
+        log_error(kCapture, "Cannot wait for the encoder of '" + output_file_ + "': " + end.why + ".");
+        return exit_code_;
+    }
+    exit_code_ = end.exit_code;
+    if (end.signal != 0)
+        log_error(kCapture, "The encoder of '" + output_file_ + "' was ended by signal " + std::to_string(end.signal) +
+                                "; its messages are in '" + log_file_ + "'.");
+    else if (exit_code_ > 0)
+        log_error(kCapture, "The encoder of '" + output_file_ + "' exited with code " + std::to_string(exit_code_) +
+                                "; its messages are in '" + log_file_ + "'.");
+    return exit_code_;
+}

@@ -11,7 +11,7 @@
 #include "demo/demo.h"
 #include "demo/particles.h"
 #include "demo/emission.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "support/scene.h"
 
 namespace {

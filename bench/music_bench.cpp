@@ -27,7 +27,7 @@ BENCHMARK(BM_DecodeSoundtrack)->Unit(benchmark::kMillisecond);
 #include <filesystem>
 #include <thread>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "media/music_player.h"
 #include "support/audio.h"
 #include "support/sound_server.h"

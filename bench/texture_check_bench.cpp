@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "engine/engine.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/texture_check.h"
 
 namespace {

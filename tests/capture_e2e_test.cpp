@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/log.h"
+#include "base/log.h"
 
 #include "engine/screen_pass.h"
 #include "graph/registry.h"

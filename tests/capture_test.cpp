@@ -23,8 +23,8 @@
 #include "demo/timeline.h"
 #include "engine/capture.h"
 #include "engine/encoder_process.h"
-#include "engine/log.h"
-#include "engine/termination.h"
+#include "base/log.h"
+#include "platform/platform.h"
 #include "support/files.h"
 #include "support/process.h"
 
@@ -393,7 +393,7 @@ TEST(CaptureEncoder, CtrlCInTheTerminalLeavesTheEncoderRunning) {
     EXPECT_EXIT(
         {
             setpgid(0, 0);
-            install_termination_handlers();
+            platform::install_termination_handlers();
             EncoderProcess encoder(capture_encoder_arguments(32, 24, "ctrl_c.mp4"), "ctrl_c.mp4.log");
             bool written = encoder.running();
             for (int i = 0; i < 40 && written; ++i) {
@@ -405,7 +405,7 @@ TEST(CaptureEncoder, CtrlCInTheTerminalLeavesTheEncoderRunning) {
                 written = encoder.write(frame.data(), frame.size());
             }
             const int code = encoder.close();
-            std::_Exit(written && code == 0 && termination_requested() ? 0 : 1);
+            std::_Exit(written && code == 0 && platform::termination_requested() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(probe_video("ctrl_c.mp4").at("nb_read_frames"), "40");
@@ -414,10 +414,10 @@ TEST(CaptureEncoder, CtrlCInTheTerminalLeavesTheEncoderRunning) {
 TEST(Termination, SignalsSetTheFlagWhicheverSideOfSdlInitTheyAreInstalled) {
     EXPECT_EXIT(
         {
-            install_termination_handlers();
+            platform::install_termination_handlers();
             SDL_Init(SDL_INIT_EVENTS);  // keeps handlers that are not the default
             raise(SIGTERM);
-            const bool requested = termination_requested();
+            const bool requested = platform::termination_requested();
             SDL_PumpEvents();
             const bool sdl_quit = SDL_HasEvent(SDL_QUIT);
             SDL_Quit();
@@ -427,17 +427,17 @@ TEST(Termination, SignalsSetTheFlagWhicheverSideOfSdlInitTheyAreInstalled) {
     EXPECT_EXIT(
         {
             SDL_Init(SDL_INIT_EVENTS);
-            install_termination_handlers();
+            platform::install_termination_handlers();
             SDL_Quit();  // removes only SDL's own handlers
             raise(SIGINT);
-            std::_Exit(termination_requested() ? 0 : 1);
+            std::_Exit(platform::termination_requested() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(
         {
-            install_termination_handlers();
+            platform::install_termination_handlers();
             raise(SIGINT);
-            if (!termination_requested()) std::_Exit(1);
+            if (!platform::termination_requested()) std::_Exit(1);
             raise(SIGINT);  // the second one ends a run that is stuck
             std::_Exit(2);
         },

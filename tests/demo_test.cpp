@@ -8,7 +8,7 @@
 #include "demo/frame_times.h"
 #include "demo/particles.h"
 #include "demo/timeline.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/registry.h"
 #include "support/files.h"
 #include "support/gl_fixture.h"

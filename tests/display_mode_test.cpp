@@ -8,7 +8,8 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "engine/log.h"
+#include "base/log.h"
+#include "platform/sdl/window.h"
 #include "support/virtual_display.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
@@ -58,7 +59,7 @@ protected:
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         XWindowAttributes on_x{};
-        if (SDL_GetWindowWMInfo(engine.window, &info)) {
+        if (SDL_GetWindowWMInfo(sdl_window(engine.window), &info)) {
             XSync(info.info.x11.display, False);
             XGetWindowAttributes(x, info.info.x11.window, &on_x);
         }
@@ -67,11 +68,11 @@ protected:
     }
 
     static void expect_windowed(const Engine& engine, Size size) {
-        const Uint32 flags = SDL_GetWindowFlags(engine.window);
+        const Uint32 flags = SDL_GetWindowFlags(sdl_window(engine.window));
         EXPECT_EQ(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE), 0u);
         EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
         Size drawable;
-        SDL_GL_GetDrawableSize(engine.window, &drawable.first, &drawable.second);
+        SDL_GL_GetDrawableSize(sdl_window(engine.window), &drawable.first, &drawable.second);
         EXPECT_EQ(drawable, size);
         const Size centred{(1024 - size.first) / 2, (768 - size.second) / 2};
         EXPECT_EQ(window_on_x(engine), std::make_pair(centred, size));
@@ -94,7 +95,7 @@ TEST_F(DisplayModeTest, WindowedFullscreenAndBackAndTheDesktopModeRestoredAtTheE
         expect_windowed(engine, {800, 600});
         for (int round = 0; round < 2; ++round) {
             engine.set_display_mode(DisplayMode::fullscreen);
-            EXPECT_EQ(SDL_GetWindowFlags(engine.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS),
+            EXPECT_EQ(SDL_GetWindowFlags(sdl_window(engine.window)) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS),
                       Uint32{SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS});
             EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
             EXPECT_EQ(screen_mode(), Size(800, 600));

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/input.h"
-#include "engine/log.h"
+#include "platform/sdl/input.h"
+#include "base/log.h"
 #include "support/gl_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/gl_loader.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "engine/message_box.h"
 
 namespace {

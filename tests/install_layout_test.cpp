@@ -13,7 +13,7 @@
 
 #include "engine/asset_path.h"
 #include "engine/capture.h"
-#include "engine/log.h"
+#include "base/log.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 
 #include "demo/direction.h"
 #include "demo/layer.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "engine/screen_pass.h"
 #include "graph/registry.h"
 #include "graph/texture_binding.h"

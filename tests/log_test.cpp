@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
+#include "base/log.h"
 
 TEST(Log, PrefixedLinesCarryUnitAndFixedLine) {
     LogCapture log;

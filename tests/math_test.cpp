@@ -4,7 +4,7 @@
 #include <numbers>
 #include <random>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "math/matrix.h"
 
 namespace {

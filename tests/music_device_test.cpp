@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "media/music_player.h"
 #include "support/audio.h"
 #include "support/process.h"

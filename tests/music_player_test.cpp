@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "media/music_player.h"
 #include "support/audio.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/registry.h"
 #include "support/gl_fixture.h"
 #include "support/shaders.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "assets/image.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/registry.h"
 #include "support/files.h"
 #include "support/gl_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/node.h"
 #include "graph/registry.h"
 #include "support/files.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/registry.h"
 #include "support/gl_fixture.h"
 #include "support/shaders.h"

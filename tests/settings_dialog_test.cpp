@@ -18,9 +18,10 @@
 #include <vector>
 
 #include "app/dialog_picture.h"
-#include "app/settings_dialog.h"
+#include "platform/sdl/settings_dialog.h"
 #include "engine/engine.h"
 #include "engine/message_box.h"
+#include "platform/sdl/window.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/virtual_display.h"

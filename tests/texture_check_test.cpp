@@ -4,7 +4,7 @@
 
 #include "assets/image.h"
 #include "engine/gl_loader.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/registry.h"
 #include "graph/texture_check.h"
 #include "support/gl_fixture.h"

@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/types.h"
 
 TEST(GlslTypeName, NamesFollowTheTokenTable) {

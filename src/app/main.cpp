@@ -3,12 +3,12 @@
 
 #include "app/command_line.h"
 #include "app/run.h"
-#include "engine/termination.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // Ctrl-C and SIGTERM end the frame loop, so a recording is finished, not cut.
-    install_termination_handlers();
+    platform::install_termination_handlers();
     const CommandLineResult parsed = parse_command_line(argc, argv);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "velmora: %s\n%s", parsed.error.c_str(), usage_text().c_str());

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/settings_dialog.h"
+#include "app/settings.h"
 #include "demo/demo.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "engine/render_limit.h"
-#include "engine/termination.h"
+#include "platform/platform.h"
 #include "graph/registry.h"
 
 namespace {
@@ -58,7 +58,7 @@ int run_program(const CommandLine& options) {
     demo.frames = options.frames;
     if (!options.render_path.empty()) {
         // An offline render needs no display: draw offscreen unless told otherwise.
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        platform::prefer_offscreen_video();
         demo.display_mode = DisplayMode::hidden;
         demo.render_path = options.render_path;
         demo.fps = options.fps;
@@ -70,21 +70,23 @@ int run_program(const CommandLine& options) {
     if (options.show_dialog) {
         constexpr const char* kWithoutDialog =
             "pass --resolution WxH and --windowed or --fullscreen to start without it";
-        if (!dialog_display_available()) {
+        if (!platform::display_available()) {
             std::fprintf(stderr, "velmora: no display for the settings dialog; %s\n", kWithoutDialog);
             return 1;
         }
-        const std::optional<Settings> settings = run_settings_dialog();
-        if (!settings) {
+        platform::DialogChoice choice;
+        std::string why;
+        if (!platform::run_settings_dialog(0, choice, why)) {
+            std::fprintf(stderr, "velmora: couldn't open the settings dialog: %s\n", why.c_str());
             std::fprintf(stderr, "velmora: %s\n", kWithoutDialog);
             return 1;
         }
         // Ctrl-C or SIGTERM closed the dialog: end as the signal would have.
-        if (const int signal_number = termination_signal()) return 128 + signal_number;
-        if (!settings->start_requested) return 0;
-        demo.width = settings->width;
-        demo.height = settings->height;
-        demo.display_mode = settings->fullscreen_requested ? DisplayMode::fullscreen : DisplayMode::windowed;
+        if (const int signal_number = platform::termination_signal()) return 128 + signal_number;
+        if (!choice.start) return 0;
+        demo.width = choice.width;
+        demo.height = choice.height;
+        demo.display_mode = choice.fullscreen ? DisplayMode::fullscreen : DisplayMode::windowed;
     } else if (!size_renders(demo.width, demo.height)) {
         return 2;
     }

@@ -1,9 +1,6 @@
 // Image allocation, decoding and release, and the shared samplers.
 #include "assets/image.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -14,9 +11,16 @@
 
 #include "engine/asset_path.h"
 #include "engine/gl_loader.h"
-#include "engine/log.h"
-#include "graph/registry.h"
+#include "base/log.h"
 #include "graph/texture_binding.h"
+#include "platform/platform.h"
+
+namespace registry_detail {
+std::map<std::string, Image>& images() {
+    static std::map<std::string, Image> map;
+    return map;
+}
+}  // namespace registry_detail
 
 namespace {
 
@@ -110,27 +114,17 @@ struct DecodedPicture {
 
 // Decodes, flips and colour-keys a picture; false when it is not one.
 bool decode_picture_now(const std::string& path, DecodedPicture& picture) {
-    SDL_Surface* loaded = IMG_Load(asset_path(path).c_str());
-    if (!loaded) return false;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!argb) return false;
-    const bool has_pixels = argb->w > 0 && argb->h > 0;
-    if (has_pixels) {
-        picture.width = argb->w;
-        picture.height = argb->h;
-        picture.pixels.resize(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
-        SDL_LockSurface(argb);
-        const auto* source = static_cast<const unsigned char*>(argb->pixels);
-        for (int y = 0; y < argb->h; ++y) {
-            std::uint32_t* row = picture.pixels.data() + static_cast<std::size_t>(argb->h - 1 - y) * argb->w;
-            std::memcpy(row, source + static_cast<std::size_t>(y) * argb->pitch, static_cast<std::size_t>(argb->w) * 4);
-        }
-        SDL_UnlockSurface(argb);
-        std::replace(picture.pixels.begin(), picture.pixels.end(), kOpaqueMagenta, 0u);
-    }
-    SDL_FreeSurface(argb);
-    return has_pixels;
+    platform::Picture decoded;
+    if (!platform::decode_picture(asset_path(path), decoded)) return false;
+    picture.width = decoded.width;
+    picture.height = decoded.height;
+    picture.pixels.resize(decoded.pixels.size());
+    const std::size_t row = static_cast<std::size_t>(decoded.width);
+    for (int y = 0; y < decoded.height; ++y)
+        std::memcpy(picture.pixels.data() + static_cast<std::size_t>(decoded.height - 1 - y) * row,
+                    decoded.pixels.data() + static_cast<std::size_t>(y) * row, row * 4);
+    std::replace(picture.pixels.begin(), picture.pixels.end(), kOpaqueMagenta, 0u);
+    return true;
 }
 
 // Pictures decoded ahead on a second thread, by path, until taken.

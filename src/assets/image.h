@@ -9,6 +9,7 @@
 #include <GL/glext.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,12 @@ struct Image {
 // The registered image of that name, read from path on first registration
 // (mipmapped unless told otherwise); later calls return it untouched.
 Image& load_image(const std::string& name, const std::string& path, bool mipmaps = true);
+
+// The registered images by name (the registry's image map lives here, with
+// the images, so that the readers need nothing of the graph).
+namespace registry_detail {
+std::map<std::string, Image>& images();
+}  // namespace registry_detail
 
 // Releases every registered image, empties the map and deletes the samplers.
 void free_images();

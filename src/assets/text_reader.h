@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/log.h"
+#include "base/log.h"
 
 // How a reader got on; whatever was read before a failure is kept.
 enum class ReadStatus {

@@ -10,7 +10,7 @@
 #include "demo/timeline.h"
 #include "engine/asset_path.h"
 #include "engine/gl_loader.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/registry.h"
 #include "demo/render.h"
 #include "media/music_player.h"

@@ -4,7 +4,7 @@
 #include "demo/camera.h"
 #include "demo/emission.h"
 #include "engine/gl_loader.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "engine/screen_pass.h"
 #include "graph/registry.h"
 

@@ -8,7 +8,7 @@
 #include "engine/asset_path.h"
 #include "engine/engine.h"
 #include "engine/gl_loader.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/registry.h"
 
 namespace {

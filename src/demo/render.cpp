@@ -14,7 +14,7 @@
 #include "demo/timeline.h"
 #include "engine/asset_path.h"
 #include "engine/capture.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "media/mp3_decode.h"
 
 namespace {

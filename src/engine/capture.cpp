@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "engine/video_folder.h"
 
 namespace {

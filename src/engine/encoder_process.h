@@ -6,12 +6,12 @@
 // file is complete once close() returns. Not copied or moved.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 // Sound under the frames: interleaved 16-bit PCM whose sample 0 plays with
 // the first frame. Every frame written carries its own share of samples, so
@@ -28,7 +28,7 @@ struct EncoderSound {
 
 // The input name under which the encoder reads the sound, as raw s16le PCM
 // of the sound's rate and channel count ("-f s16le ... -i pipe:3").
-inline constexpr const char* kEncoderSoundInput = "pipe:3";
+inline const char* const kEncoderSoundInput = platform::encoder_sound_input();
 
 class EncoderProcess {
 public:
@@ -43,9 +43,9 @@ public:
     EncoderProcess& operator=(const EncoderProcess&) = delete;
 
     // True while the process was started, not closed, and still reads.
-    bool running() const { return pipe_ >= 0 && !broken_; }
+    bool running() const { return process_ != nullptr && frames_open_ && !broken_; }
     // The process id (also its process group id); -1 when not started or closed.
-    pid_t pid() const { return pid_; }
+    long pid() const { return platform::process_id(process_); }
     // The file its standard output and error go to.
     const std::string& log_file() const { return log_file_; }
     // The last argument, which names the output file.
@@ -65,16 +65,16 @@ public:
 private:
     // Sends sound bytes owed up to now without blocking; false on a write error.
     bool send_sound();
-    void fail(int error);
+    void fail(const std::string& error);
 
     std::string log_file_;
     std::string output_file_;
-    pid_t pid_ = -1;
-    int pipe_ = -1;
+    platform::Process* process_ = nullptr;
+    bool frames_open_ = false;
     bool broken_ = false;
     int exit_code_ = -1;
     EncoderSound sound_;
-    int sound_pipe_ = -1;
+    bool sound_open_ = false;
     std::size_t sound_owed_ = 0;  // bytes of sound due for the frames written
     std::size_t sound_sent_ = 0;  // bytes of sound in the pipe
     long frames_written_ = 0;     // frames written whole

@@ -1,11 +1,9 @@
-// The Engine ties the demo to the desktop: an SDL window of a fixed size
+// The Engine ties the demo to the desktop: a window of a fixed size
 // with an OpenGL 4.5 core context, the display mode, the per-frame input
 // state, the capture state and the presentation of the image "screen".
 // Exactly one exists at a time; it is neither copied nor moved, and its
 // destructor releases everything while the context is still current.
 #pragma once
-
-#include <SDL.h>
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +12,7 @@
 
 #include "engine/encoder_process.h"
 #include "engine/gl_loader.h"
+#include "platform/platform.h"
 
 enum class DisplayMode : std::int32_t { fullscreen = 0, windowed = 1, hidden = 2 };
 
@@ -73,8 +72,7 @@ public:
     int mouse_x = 0, mouse_y = 0;
     std::unique_ptr<EncoderProcess> encoder;  // null when not capturing
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext gl_context = nullptr;
+    platform::Window* window = nullptr;  // with its context
     int width = 0, height = 0;
     int colour_bits = 0, depth_bits = 0;
     DisplayMode display_mode = DisplayMode::windowed;
@@ -84,7 +82,6 @@ private:
     bool open_window();
     void log_banner();
     void choose_texture_binding();
-    void leave_fullscreen();
     // Reads events into the input state; false when a quit arrived.
     bool pump_events();
     void run_key_actions();
@@ -92,7 +89,6 @@ private:
     void deliver_frame();
     void shut_down();
 
-    bool sdl_video_ = false;
     bool gl_loaded_ = false;
     bool ready_ = false;
     bool bindless_ = false;

@@ -1,9 +1,8 @@
 // Fetching and testing the GL entry points, and the context capability test.
 #include "engine/gl_loader.h"
 
-#include <SDL.h>
-
 #include "engine/message_box.h"
+#include "platform/platform.h"
 
 #define GL_ENTRY_POINT(result, name, parameters) result(APIENTRY* orvane_##name) parameters = nullptr;
 #include "engine/gl_entry_points.inc"
@@ -26,9 +25,7 @@ void** const kSlots[] = {
 
 static_assert(std::size(kNames) == 758);
 
-void* sdl_lookup(const char* name) { return SDL_GL_GetProcAddress(name); }
-
-GlProcLookup default_lookup = sdl_lookup;
+GlProcLookup default_lookup = platform::gl_proc_address;
 
 bool context_is_core_45() {
     GLint major = 0, minor = 0, profile = 0;
@@ -59,7 +56,7 @@ int load_gl_entry_points(GlProcLookup lookup) {
     return 0;
 }
 
-void set_gl_proc_lookup(GlProcLookup lookup) { default_lookup = lookup ? lookup : sdl_lookup; }
+void set_gl_proc_lookup(GlProcLookup lookup) { default_lookup = lookup ? lookup : platform::gl_proc_address; }
 
 std::span<const char* const> gl_entry_point_names() { return kNames; }
 

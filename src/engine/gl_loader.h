@@ -18,15 +18,15 @@
 
 using GlProcLookup = void* (*)(const char* name);
 
-// Fetches every entry point through lookup (SDL_GL_GetProcAddress when
-// none is given), then tests them in the same order and the context for
-// OpenGL 4.5 core. Returns 0, or -1 after the "OpenGL function missing"
+// Fetches every entry point through lookup (the platform's gl_proc_address
+// when none is given), then tests them in the same order and the context
+// for OpenGL 4.5 core. Returns 0, or -1 after the "OpenGL function missing"
 // message box. Mesa answers every name, so the version test is what refuses
 // an older context there.
 int load_gl_entry_points(GlProcLookup lookup = nullptr);
 
 // Replaces the lookup used when load_gl_entry_points is given none (tests
-// stand in for a driver that lacks a function); null restores SDL's.
+// stand in for a driver that lacks a function); null restores the platform's.
 void set_gl_proc_lookup(GlProcLookup lookup);
 
 // The entry-point names in loading order.

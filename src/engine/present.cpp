@@ -1,8 +1,7 @@
 // Engine::present: show the frame, swap, pump events, run the engine keys.
 #include "engine/engine.h"
 #include "engine/capture.h"
-#include "engine/input.h"
-#include "engine/termination.h"
+#include "platform/platform.h"
 #include "engine/screen_pass.h"
 #include "graph/node.h"
 
@@ -12,11 +11,14 @@ constexpr int kKeyF5 = 0x74;
 constexpr int kKeyNumpad0 = 0x60;
 constexpr int kKeyEnter = 0x0D;
 
-MouseButton* button_of(Engine& engine, Uint8 button) {
+constexpr int kKeyEscape = 0x1B;
+constexpr int kKeyF4 = 0x73;
+
+MouseButton* button_of(Engine& engine, platform::MouseButtonId button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return &engine.left;
-        case SDL_BUTTON_RIGHT: return &engine.right;
-        case SDL_BUTTON_MIDDLE: return &engine.middle;
+        case platform::MouseButtonId::left: return &engine.left;
+        case platform::MouseButtonId::right: return &engine.right;
+        case platform::MouseButtonId::middle: return &engine.middle;
         default: return nullptr;
     }
 }
@@ -32,62 +34,54 @@ bool Engine::present() {
     show_screen();
     // The picture the window shows, taken before the swap hands it over.
     if (capturing()) read_back_frame();
-    SDL_GL_SwapWindow(window);
+    platform::swap_buffers(window);
     clear_screen();
 
     for (bool& pressed : key_pressed) pressed = false;
     left.pressed = right.pressed = middle.pressed = false;
     wheel = 0;
-    if (!pump_events() || termination_requested()) return false;
+    if (!pump_events() || platform::termination_requested()) return false;
     run_key_actions();
     return true;
 }
 
 // Escape and the close button ask to quit like a posted quit message: the
 // rest of the queue is still read, then present returns false before any
-// key action. SDL_QUIT itself stops the pump at once.
+// key action. A quit message itself stops the pump at once.
 bool Engine::pump_events() {
+    using platform::InputKind;
     bool quit_posted = false;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-            case SDL_QUIT: return false;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_posted = true;
+    platform::InputEvent event;
+    while (platform::poll_input(event)) {
+        switch (event.kind) {
+            case InputKind::quit: return false;
+            case InputKind::close: quit_posted = true; break;
+            case InputKind::button_down:
+                if (MouseButton* button = button_of(*this, event.button)) button->down = button->pressed = true;
                 break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (MouseButton* button = button_of(*this, event.button.button)) button->down = button->pressed = true;
+            case InputKind::button_up:
+                if (MouseButton* button = button_of(*this, event.button)) button->down = false;
                 break;
-            case SDL_MOUSEBUTTONUP:
-                if (MouseButton* button = button_of(*this, event.button.button)) button->down = false;
+            case InputKind::motion:
+                mouse_x = event.x;
+                mouse_y = event.y;
                 break;
-            case SDL_MOUSEMOTION:
-                mouse_x = event.motion.x;
-                mouse_y = event.motion.y;
+            case InputKind::wheel:
+                // One message per notch: the last one wins.
+                wheel = event.wheel_steps > 0 ? 1 : (event.wheel_steps < 0 ? -1 : 0);
                 break;
-            case SDL_MOUSEWHEEL: {
-                const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-                wheel = steps > 0 ? 1 : (steps < 0 ? -1 : 0);  // one message per notch: the last one wins
-                break;
-            }
-            case SDL_KEYDOWN: {
-                const SDL_Keysym& key = event.key.keysym;
-                if (is_system_key(key)) {
-                    if (key.sym == SDLK_F4) quit_posted = true;  // Alt+F4 closes the window
+            case InputKind::key_down:
+                if (event.system_key) {
+                    if (event.key == kKeyF4) quit_posted = true;  // Alt+F4 closes the window
                     break;
                 }
-                const int code = virtual_key_code(key);
-                if (code == 0x1B) quit_posted = true;
-                if (code >= 0 && code < 256) key_down[code] = key_pressed[code] = true;
+                if (event.key == kKeyEscape) quit_posted = true;
+                if (event.key >= 0 && event.key < 256) key_down[event.key] = key_pressed[event.key] = true;
                 break;
-            }
-            case SDL_KEYUP: {
-                const SDL_Keysym& key = event.key.keysym;
-                if (is_system_key(key)) break;
-                const int code = virtual_key_code(key);
-                if (code >= 0 && code < 256) key_down[code] = false;
+            case InputKind::key_up:
+                if (event.system_key) break;
+                if (event.key >= 0 && event.key < 256) key_down[event.key] = false;
                 break;
-            }
             default: break;
         }
     }

@@ -2,12 +2,14 @@
 #include "engine/render_limit.h"
 
 #include <GL/gl.h>
-#include <SDL.h>
 
 #include <algorithm>
+#include <string>
+
+#include "platform/platform.h"
 
 int current_render_size_limit() {
-    if (!SDL_GL_GetCurrentContext()) return 0;
+    if (!platform::gl_context_current()) return 0;
     GLint texture = 0;
     GLint viewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
@@ -17,20 +19,13 @@ int current_render_size_limit() {
 
 int render_size_limit(int width, int height) {
     if (width <= kLeastRenderSizeLimit && height <= kLeastRenderSizeLimit) return kLeastRenderSizeLimit;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    int limit = 0;
-    if (context) {
-        SDL_GL_MakeCurrent(window, context);
-        limit = current_render_size_limit();
-        SDL_GL_MakeCurrent(window, nullptr);
-        SDL_GL_DeleteContext(context);
-    }
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    platform::WindowRequest probe;
+    probe.width = probe.height = 1;
+    platform::OpenFailure failure = platform::OpenFailure::none;
+    std::string why;
+    platform::Window* window = platform::open_window(probe, failure, why);
+    if (!window) return 0;
+    const int limit = current_render_size_limit();
+    platform::close_window(window);
     return limit;
 }

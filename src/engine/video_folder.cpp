@@ -1,22 +1,16 @@
 // Choosing the recordings folder.
 #include "engine/video_folder.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/platform.h"
 
 namespace {
 
 constexpr const char* kVideoDirectory = "videos";
 
-bool writable(const char* path) { return access(path, W_OK | X_OK) == 0; }
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
+bool writable(const char* path) { return platform::folder_writable(path); }
 
 }  // namespace
 
@@ -25,9 +19,9 @@ std::string capture_directory() {
     if (std::filesystem::is_directory(kVideoDirectory, error) ? writable(kVideoDirectory)
                                                                : writable("."))
         return kVideoDirectory;
-    const std::string videos = environment("XDG_VIDEOS_DIR");
+    const std::string videos = platform::environment("XDG_VIDEOS_DIR");
     if (!videos.empty() && videos.front() == '/') return videos + "/velmora";
-    const std::string home = environment("HOME");
+    const std::string home = platform::environment("HOME");
     if (!home.empty()) return home + "/Videos/velmora";
     return kVideoDirectory;
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/gl_loader.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/registry.h"
 #include "graph/texture_binding.h"
 #include "graph/types.h"

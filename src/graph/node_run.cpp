@@ -1,7 +1,7 @@
 // Running a node: one draw or one dispatch, and clearing its targets.
 #include "assets/image.h"
 #include "engine/gl_loader.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/node.h"
 #include "graph/texture_binding.h"
 

@@ -1,6 +1,6 @@
 // Wiring a node to buffers and images by the names its shader declares.
 #include "engine/gl_loader.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/node.h"
 #include "graph/registry.h"
 #include "graph/types.h"

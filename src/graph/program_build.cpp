@@ -4,7 +4,7 @@
 
 #include "engine/asset_path.h"
 #include "engine/gl_loader.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/node.h"
 #include "graph/texture_binding.h"
 

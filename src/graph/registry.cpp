@@ -22,10 +22,6 @@ std::map<std::string, Buffer>& buffers() {
     static std::map<std::string, Buffer> map;
     return map;
 }
-std::map<std::string, Image>& images() {
-    static std::map<std::string, Image> map;
-    return map;
-}
 std::map<std::string, Node>& nodes() {
     static std::map<std::string, Node> map;
     return map;

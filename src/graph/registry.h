@@ -124,6 +124,5 @@ void free_buffers();
 
 namespace registry_detail {
 std::map<std::string, Buffer>& buffers();
-std::map<std::string, Image>& images();
 std::map<std::string, Node>& nodes();
 }  // namespace registry_detail

@@ -3,7 +3,7 @@
 
 #include <GL/glext.h>
 
-#include "engine/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "assets/image.h"
 #include "engine/gl_loader.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "graph/node.h"
 #include "graph/texture_binding.h"
 #include "graph/types.h"

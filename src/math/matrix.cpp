@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/log.h"
+#include "base/log.h"
 
 namespace {
 

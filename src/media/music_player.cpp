@@ -1,34 +1,27 @@
-// Playback of the decoded track, and the clock: through the sound server
-// directly where there is one, else through an SDL audio callback. The
-// device's thread and the demo thread share one small state under a mutex;
-// the device's thread only copies samples and moves the clock's anchor.
+// Playback of the decoded track through the platform's sound stream, and
+// the clock. The stream's thread and the demo thread share one small state
+// under a mutex; the stream's thread only copies samples and moves the
+// clock's anchor.
 #include "media/music_player.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <string>
-#include <string_view>
 
 #include "engine/asset_path.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "media/mp3_decode.h"
-#ifdef VELMORA_HAVE_PULSE
-#include "media/pulse_output.h"
-#endif
+#include "platform/platform.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPeriodFrames = 512;  // 11.6 ms at 44.1 kHz: the clock's coarse step before interpolation
 constexpr double kCatchUp = 0.001;  // seconds
 constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
@@ -41,12 +34,7 @@ double seconds_between(Clock::time_point from, Clock::time_point to) {
 struct MusicPlayer::Playback {
     DecodedAudio audio;
     bool decoded = false;
-    SDL_AudioDeviceID device = 0;
-    bool audio_subsystem = false;
-#ifdef VELMORA_HAVE_PULSE
-    PulseOutput* pulse = nullptr;
-#endif
-    int period_frames = kPeriodFrames;
+    platform::AudioStream* stream = nullptr;
 
     mutable std::mutex mutex;
     // Everything below is guarded by mutex.
@@ -66,28 +54,10 @@ struct MusicPlayer::Playback {
     bool device_clock() const;  // with the mutex held
     void lose_device();
     void fill(std::int16_t* samples, long long frames, long long queued_frames);
-    bool open_pulse(std::string& why, bool& silent);
     void open_device(AudioOutput output);
 };
 
-namespace {
-
-void audio_callback(void* user, Uint8* stream, int bytes) {
-    auto& playback = *static_cast<MusicPlayer::Playback*>(user);
-    const int frame_bytes = static_cast<int>(sizeof(std::int16_t)) * playback.audio.channels;
-    // SDL cannot say how much is queued below it: on the sound servers it
-    // drives, about one more period.
-    playback.fill(reinterpret_cast<std::int16_t*>(stream), bytes / frame_bytes, playback.period_frames);
-}
-
-}  // namespace
-
-bool MusicPlayer::Playback::has_device() const {
-#ifdef VELMORA_HAVE_PULSE
-    if (pulse != nullptr) return true;
-#endif
-    return device != 0;
-}
+bool MusicPlayer::Playback::has_device() const { return stream != nullptr; }
 
 void MusicPlayer::Playback::fill(std::int16_t* samples, long long frames, long long queued_frames) {
     const int channels = audio.channels;
@@ -127,25 +97,6 @@ void MusicPlayer::Playback::lose_device() {
     loss_unreported = true;
 }
 
-// The sound server directly, unless SDL was told to use another driver.
-bool MusicPlayer::Playback::open_pulse(std::string& why, bool& silent) {
-    silent = false;
-#ifdef VELMORA_HAVE_PULSE
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    if (driver != nullptr && *driver != '\0' && std::string_view(driver) != "pulseaudio") return false;
-    pulse = open_pulse_output(
-        audio.sample_rate, audio.channels,
-        [this](std::int16_t* samples, std::size_t frames, long long queued) {
-            fill(samples, static_cast<long long>(frames), queued);
-        },
-        [this] { lose_device(); }, why, silent);
-    return pulse != nullptr;
-#else
-    (void)why;
-    return false;
-#endif
-}
-
 void MusicPlayer::Playback::open_device(AudioOutput output) {
     if (output == AudioOutput::none || !decoded) return;
     const bool dummy_wanted = output == AudioOutput::sdl_dummy;
@@ -154,46 +105,15 @@ void MusicPlayer::Playback::open_device(AudioOutput output) {
     auto no_sound = [&](const std::string& why) {
         if (!dummy_wanted) log_line("music: no sound (" + why + "); the demo keeps time by the clock");
     };
-    std::string server_why;
-    bool server_silent = false;
-    if (!dummy_wanted && open_pulse(server_why, server_silent)) return;
-    // SDL's own PulseAudio driver would wait on that server for ever.
-    if (server_silent) {
-        no_sound(server_why);
-        return;
-    }
-    if (dummy_wanted) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (dummy_wanted) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (!initialised) {
-        no_sound(SDL_GetError());
-        return;
-    }
-
-    const char* current = SDL_GetCurrentAudioDriver();
-    const std::string_view driver = current ? current : "";
-    // The dummy and disk drivers pace themselves with coarse sleeps and run
-    // fast, so they make a poor clock for the real demo.
-    const bool usable = dummy_wanted ? driver == "dummy" : driver != "dummy" && driver != "disk";
-    if (usable) {
-        SDL_AudioSpec wanted{};
-        wanted.freq = audio.sample_rate;
-        wanted.format = AUDIO_S16SYS;
-        wanted.channels = static_cast<Uint8>(audio.channels);
-        wanted.samples = kPeriodFrames;
-        wanted.callback = audio_callback;
-        wanted.userdata = this;
-        SDL_AudioSpec obtained{};
-        device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-        if (device != 0) period_frames = obtained.samples;
-    }
-    if (device != 0) {
-        audio_subsystem = true;
-        return;
-    }
-    const std::string why = usable ? SDL_GetError() : "the '" + std::string(driver) + "' audio driver plays nothing";
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    no_sound(why);
+    std::string why;
+    bool silent = false;
+    stream = platform::open_audio_stream(
+        audio.sample_rate, audio.channels, dummy_wanted ? platform::AudioDevice::dummy : platform::AudioDevice::system,
+        [this](std::int16_t* samples, std::size_t frames, long long queued) {
+            fill(samples, static_cast<long long>(frames), queued);
+        },
+        [this] { lose_device(); }, why, silent);
+    if (!stream) no_sound(why);
 }
 
 MusicPlayer::MusicPlayer(const std::string& path, AudioOutput output)
@@ -206,13 +126,7 @@ MusicPlayer::MusicPlayer(Mp3DecodeResult decoded, AudioOutput output) : playback
     playback_->open_device(output);
 }
 
-MusicPlayer::~MusicPlayer() {
-#ifdef VELMORA_HAVE_PULSE
-    close_pulse_output(playback_->pulse);
-#endif
-    if (playback_->device != 0) SDL_CloseAudioDevice(playback_->device);
-    if (playback_->audio_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
+MusicPlayer::~MusicPlayer() { platform::close_audio_stream(playback_->stream); }
 
 void MusicPlayer::play() {
     Playback& p = *playback_;
@@ -226,7 +140,7 @@ void MusicPlayer::play() {
         // With a device the clock waits for the first callback to say what is heard.
         p.run_limit = p.device_clock() ? 0.0 : kUnbounded;
     }
-    if (p.device != 0) SDL_PauseAudioDevice(p.device, 0);
+    platform::run_audio_stream(p.stream, true);
 }
 
 void MusicPlayer::seek(double seconds) {

@@ -2,6 +2,7 @@
 // driver (Mesa llvmpipe), small and hidden.
 #pragma once
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,5 +1,7 @@
 // SDL key symbols to Windows virtual-key codes.
-#include "engine/input.h"
+#include "platform/sdl/input.h"
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -46,3 +48,50 @@ int virtual_key_code(const SDL_Keysym& key) {
 bool is_system_key(const SDL_Keysym& key) {
     return (key.mod & KMOD_ALT) != 0 || key.sym == SDLK_LALT || key.sym == SDLK_RALT || key.sym == SDLK_F10;
 }
+
+namespace platform {
+
+bool poll_input(InputEvent& event) {
+    SDL_Event message;
+    while (SDL_PollEvent(&message)) {
+        event = {};
+        switch (message.type) {
+            case SDL_QUIT: event.kind = InputKind::quit; return true;
+            case SDL_WINDOWEVENT:
+                if (message.window.event != SDL_WINDOWEVENT_CLOSE) break;
+                event.kind = InputKind::close;
+                return true;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                event.kind = message.type == SDL_MOUSEBUTTONDOWN ? InputKind::button_down : InputKind::button_up;
+                event.button = message.button.button == SDL_BUTTON_LEFT     ? MouseButtonId::left
+                               : message.button.button == SDL_BUTTON_RIGHT  ? MouseButtonId::right
+                               : message.button.button == SDL_BUTTON_MIDDLE ? MouseButtonId::middle
+                                                                            : MouseButtonId::other;
+                event.x = message.button.x;
+                event.y = message.button.y;
+                return true;
+            case SDL_MOUSEMOTION:
+                event.kind = InputKind::motion;
+                event.x = message.motion.x;
+                event.y = message.motion.y;
+                return true;
+            case SDL_MOUSEWHEEL:
+                event.kind = InputKind::wheel;
+                event.wheel_steps =
+                    message.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -message.wheel.y : message.wheel.y;
+                return true;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                event.kind = message.type == SDL_KEYDOWN ? InputKind::key_down : InputKind::key_up;
+                event.key = virtual_key_code(message.key.keysym);
+                event.system_key = is_system_key(message.key.keysym);
+                event.repeat = message.key.repeat != 0;
+                return true;
+            default: break;
+        }
+    }
+    return false;
+}
+
+}  // namespace platform

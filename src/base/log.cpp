@@ -1,5 +1,5 @@
 // Console output through a replaceable sink.
-#include "engine/log.h"
+#include "base/log.h"
 
 #include <cstdio>
 

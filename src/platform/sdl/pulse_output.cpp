@@ -1,6 +1,6 @@
 // One threaded main loop per stream; every callback runs on its thread
 // with the loop's lock held, so the calls made from them need no locking.
-#include "media/pulse_output.h"
+#include "platform/sdl/pulse_output.h"
 
 #include <pulse/pulseaudio.h>
 

@@ -2,7 +2,7 @@
 // Enter, Escape and the close button are read from SDL's events rather than
 // from ImGui's key state, so a press and release that arrive within one
 // frame still count.
-#include "app/settings_dialog.h"
+#include "platform/sdl/settings_dialog.h"
 
 #include <GL/gl.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -18,7 +18,7 @@
 
 #include "app/dialog_picture.h"
 #include "engine/render_limit.h"
-#include "engine/termination.h"
+#include "platform/platform.h"
 #include "engine/message_box.h"
 
 namespace {
@@ -200,7 +200,7 @@ bool SettingsDialog::frame(const DialogInput& input) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle_event(event);
     // Our signal handlers keep SDL from turning Ctrl-C into SDL_QUIT.
-    if (termination_requested()) quit();
+    if (platform::termination_requested()) quit();
     if (finished_) return true;
 
     ImGui_ImplOpenGL3_NewFrame();
@@ -425,15 +425,27 @@ void SettingsDialog::render(std::vector<std::uint8_t>* capture) {
     SDL_GL_SwapWindow(window_);
 }
 
-std::optional<Settings> run_settings_dialog() {
-    SettingsDialog dialog;
-    if (!dialog.ready()) {
-        std::fprintf(stderr, "velmora: couldn't open the settings dialog: %s\n", dialog.error().c_str());
-        return std::nullopt;
-    }
-    // The dialog only changes on input: sleep until an event or the next caret blink.
-    while (!dialog.frame()) SDL_WaitEventTimeout(nullptr, 50);
-    return dialog.settings();
+void SettingsDialog::limit_size(int limit) {
+    if (limit > 0 && (size_limit_ <= 0 || limit < size_limit_)) size_limit_ = limit;
 }
 
-bool dialog_display_available() { return display_available(); }
+namespace platform {
+
+bool run_settings_dialog(int size_limit, DialogChoice& choice, std::string& why) {
+    SettingsDialog dialog;
+    if (!dialog.ready()) {
+        why = dialog.error();
+        return false;
+    }
+    dialog.limit_size(size_limit);
+    // The dialog only changes on input: sleep until an event or the next caret blink.
+    while (!dialog.frame()) SDL_WaitEventTimeout(nullptr, 50);
+    const Settings& settings = dialog.settings();
+    choice.start = settings.start_requested;
+    choice.width = settings.width;
+    choice.height = settings.height;
+    choice.fullscreen = settings.fullscreen_requested;
+    return true;
+}
+
+}  // namespace platform

@@ -72,6 +72,8 @@ public:
     std::string resolution_text() const { return resolution_; }
     const DialogLayout& layout() const { return layout_; }
     DialogControl focus() const { return focus_; }
+    // Refuses sizes above limit as well as above what the GPU renders; 0 adds nothing.
+    void limit_size(int limit);
     std::uint32_t window_id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
 private:
@@ -114,10 +116,3 @@ private:
     Settings settings_;
     DialogLayout layout_;
 };
-
-// Runs the dialog until Start or Quit and returns what it left; empty when
-// the window could not be opened (the reason is printed on standard error).
-std::optional<Settings> run_settings_dialog();
-
-// display_available (engine/message_box.h) for this process, before SDL starts.
-bool dialog_display_available();

@@ -1,0 +1,185 @@
+// Windows, contexts, display modes, message boxes and the console through SDL.
+#include "platform/sdl/window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+struct platform::Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    int width = 0, height = 0;
+    int colour_bits = 0;
+    bool mode_set = false;  // set_window_mode ran once; mode is what it last applied
+    platform::WindowMode mode = platform::WindowMode::hidden;
+};
+
+namespace {
+
+// The SDL pixel format of a display mode with the given colour depth.
+Uint32 display_format(int colour_bits) {
+    if (colour_bits <= 16) return SDL_PIXELFORMAT_RGB565;
+    if (colour_bits <= 24) return SDL_PIXELFORMAT_RGB888;
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
+// Restores the desktop mode and the window's own size, which SDL leaves at
+// the fullscreen mode's size.
+void leave_fullscreen(platform::Window& window) {
+    SDL_SetWindowFullscreen(window.window, 0);
+    SDL_SetWindowSize(window.window, window.width, window.height);
+}
+
+}  // namespace
+
+SDL_Window* sdl_window(platform::Window* window) { return window ? window->window : nullptr; }
+
+bool display_available(const char* video_driver, const char* x11_display, const char* wayland_display) {
+    auto set = [](const char* value) { return value && *value; };
+    const std::string_view driver = set(video_driver) ? video_driver : "";
+    if (driver == "offscreen" || driver == "dummy") return false;
+    if (driver == "x11") return set(x11_display);
+    if (driver == "wayland") return set(wayland_display);
+    // Other drivers (a console's KMS/DRM) need neither variable.
+    return !driver.empty() || set(x11_display) || set(wayland_display);
+}
+
+namespace platform {
+
+Window* open_window(const WindowRequest& request, OpenFailure& failure, std::string& why) {
+    failure = OpenFailure::none;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        failure = OpenFailure::video_system;
+        why = SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, request.gl_major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, request.gl_minor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, request.depth_bits);
+
+    auto* window = new Window;
+    window->width = request.width;
+    window->height = request.height;
+    window->colour_bits = request.colour_bits;
+    window->window = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      request.width, request.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window->window) {
+        failure = OpenFailure::window;
+    } else {
+        window->context = SDL_GL_CreateContext(window->window);
+        if (!window->context) failure = OpenFailure::context;
+    }
+    if (failure != OpenFailure::none) {
+        why = SDL_GetError();
+        close_window(window);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(window->window, window->context);
+    return window;
+}
+
+void close_window(Window* window) {
+    if (!window) return;
+    SDL_ShowCursor(SDL_ENABLE);
+    if (window->window && window->mode_set && window->mode == WindowMode::fullscreen)
+        SDL_SetWindowFullscreen(window->window, 0);
+    if (window->context) {
+        SDL_GL_MakeCurrent(window->window, nullptr);
+        SDL_GL_DeleteContext(window->context);
+    }
+    if (window->window) SDL_DestroyWindow(window->window);
+    delete window;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void set_window_mode(Window* window, WindowMode mode) {
+    if (!window) return;
+    // Leaving a mode undoes what it did; the first mode set has nothing to undo.
+    const bool changed = window->mode_set && window->mode != mode;
+    window->mode_set = true;
+    window->mode = mode;
+    SDL_HideWindow(window->window);
+    switch (mode) {
+        case WindowMode::fullscreen: {
+            SDL_ShowCursor(SDL_DISABLE);
+            SDL_GL_SetSwapInterval(1);
+            SDL_DisplayMode display{display_format(window->colour_bits), window->width, window->height, 0, nullptr};
+            SDL_SetWindowBordered(window->window, SDL_FALSE);
+            // At the display's corner, where the mode's picture begins: without
+            // a window manager nobody else moves it there.
+            SDL_Rect bounds{};
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window->window), &bounds);
+            SDL_SetWindowPosition(window->window, bounds.x, bounds.y);
+            SDL_SetWindowDisplayMode(window->window, &display);
+            SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN);
+            break;
+        }
+        case WindowMode::windowed:
+            SDL_ShowCursor(SDL_ENABLE);
+            if (changed) leave_fullscreen(*window);
+            SDL_SetWindowBordered(window->window, SDL_TRUE);
+            SDL_SetWindowResizable(window->window, SDL_FALSE);
+            SDL_SetWindowPosition(window->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            break;
+        case WindowMode::hidden:
+            if (changed) leave_fullscreen(*window);
+            break;
+    }
+    if (mode == WindowMode::hidden) return;
+    // SDL applies the mode as the window shows and takes the closest larger
+    // one when the display has no mode of our size.
+    SDL_ShowWindow(window->window);
+    SDL_RaiseWindow(window->window);
+}
+
+void drawable_size(Window* window, int& width, int& height) {
+    width = height = 0;
+    if (window) SDL_GL_GetDrawableSize(window->window, &width, &height);
+}
+
+void swap_buffers(Window* window) {
+    if (window) SDL_GL_SwapWindow(window->window);
+}
+
+void make_current(Window* window) {
+    if (window)
+        SDL_GL_MakeCurrent(window->window, window->context);
+    else
+        SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+}
+
+bool gl_context_current() { return SDL_GL_GetCurrentContext() != nullptr; }
+
+void* gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+std::string video_driver_name() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver ? driver : "";
+}
+
+bool display_available() {
+    const char* running = SDL_GetCurrentVideoDriver();
+    return ::display_available(running ? running : std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
+                               std::getenv("WAYLAND_DISPLAY"));
+}
+
+bool show_message_box(const std::string& caption, const std::string& text) {
+    // SDL's X11 box blocks forever under a virtual display with nobody to
+    // click, and fails outright with no display; only a real desktop gets one.
+    return display_available() &&
+           SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) == 0;
+}
+
+// Standard output is the terminal, file or pipe the program was started with.
+void attach_console() {}
+
+void prefer_offscreen_video() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+
+}  // namespace platform

@@ -6,7 +6,7 @@ set(tests ${PROJECT_SOURCE_DIR}/tests)
 
 add_library(velmora_portable STATIC
   ${src}/math/matrix.cpp
-  ${src}/engine/log.cpp
+  ${src}/base/log.cpp
   ${src}/engine/asset_path.cpp
   ${src}/assets/text_reader.cpp
   ${src}/assets/skeleton.cpp

@@ -140,14 +140,28 @@ struct Prefetched {
     DecodedPicture picture;
 };
 
+// At most this many decoded pictures wait to be taken: the rest stay files.
+constexpr std::size_t kPrefetchDepth = 6;
+
 struct PicturePrefetch {
     std::mutex mutex;
     std::condition_variable decoded;
     std::map<std::string, Prefetched> pictures;
+    std::string decoding;  // the path the worker is decoding now
+    std::size_t waiting = 0;  // decoded and not yet taken
+    bool stop = false;
     std::thread worker;
 
+    // Stops the worker at its next picture and waits for it.
     void join() {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        decoded.notify_all();
         if (worker.joinable()) worker.join();
+        const std::lock_guard lock(mutex);
+        stop = false;
     }
     ~PicturePrefetch() { join(); }
 };
@@ -166,10 +180,19 @@ bool decode_picture(const std::string& path, DecodedPicture& picture) {
         lock.unlock();
         return decode_picture_now(path, picture);
     }
+    if (!found->second.done && state.decoding != path) {
+        // Not begun (the worker may be held by pictures nobody took): decode here.
+        state.pictures.erase(found);
+        lock.unlock();
+        return decode_picture_now(path, picture);
+    }
     state.decoded.wait(lock, [&] { return found->second.done; });
     const bool ok = found->second.ok;
     picture = std::move(found->second.picture);
     state.pictures.erase(found);
+    --state.waiting;
+    lock.unlock();
+    state.decoded.notify_all();
     return ok;
 }
 
@@ -304,16 +327,23 @@ void prefetch_pictures(std::vector<std::string> paths) {
         for (const std::string& path : paths) {
             DecodedPicture picture;
             {
-                const std::lock_guard lock(state.mutex);
+                std::unique_lock lock(state.mutex);
+                state.decoded.wait(lock, [&] { return state.stop || state.waiting < kPrefetchDepth; });
+                if (state.stop) return;
                 const auto found = state.pictures.find(path);
                 if (found == state.pictures.end() || found->second.done) continue;
+                state.decoding = path;
             }
             const bool ok = decode_picture_now(path, picture);
-            const std::lock_guard lock(state.mutex);
-            if (auto found = state.pictures.find(path); found != state.pictures.end() && !found->second.done) {
-                found->second.ok = ok;
-                found->second.picture = std::move(picture);
-                found->second.done = true;
+            {
+                const std::lock_guard lock(state.mutex);
+                state.decoding.clear();
+                if (auto found = state.pictures.find(path); found != state.pictures.end() && !found->second.done) {
+                    found->second.ok = ok;
+                    found->second.picture = std::move(picture);
+                    found->second.done = true;
+                    ++state.waiting;
+                }
             }
             state.decoded.notify_all();
         }
@@ -325,6 +355,13 @@ void drop_prefetched_pictures() {
     state.join();
     const std::lock_guard lock(state.mutex);
     state.pictures.clear();
+    state.waiting = 0;
+}
+
+std::size_t waiting_prefetched_pictures() {
+    PicturePrefetch& state = prefetch();
+    const std::lock_guard lock(state.mutex);
+    return state.waiting;
 }
 
 void free_images() {

@@ -65,8 +65,8 @@ TEST_F(PicturePrefetchTest, DecodedAheadLoadsTheSameAndIsTakenOnce) {
     EXPECT_EQ(load_image("second", "ahead.png", false).width, 3);
 }
 
-// The worker stays only a few pictures ahead of the loads, and a picture it
-// has not reached, or one behind pictures nobody takes, still loads.
+// The worker stays only a few pictures ahead of the last one taken, and a
+// picture it has not reached still loads (decoded on the spot).
 TEST_F(PicturePrefetchTest, FewDecodedPicturesWaitAtATime) {
     std::vector<std::string> paths;
     for (int i = 0; i < 16; ++i) {

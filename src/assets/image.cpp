@@ -137,10 +137,12 @@ bool decode_picture_now(const std::string& path, DecodedPicture& picture) {
 struct Prefetched {
     bool done = false;
     bool ok = false;
+    std::size_t index = 0;  // its place in the list
     DecodedPicture picture;
 };
 
-// At most this many decoded pictures wait to be taken: the rest stay files.
+// The worker runs at most this many pictures ahead of the last one taken, so
+// only a few decoded pictures wait; one the loads skip never holds it up.
 constexpr std::size_t kPrefetchDepth = 6;
 
 struct PicturePrefetch {
@@ -149,6 +151,7 @@ struct PicturePrefetch {
     std::map<std::string, Prefetched> pictures;
     std::string decoding;  // the path the worker is decoding now
     std::size_t waiting = 0;  // decoded and not yet taken
+    std::size_t next_wanted = 0;  // one past the place of the last picture taken
     bool stop = false;
     std::thread worker;
 
@@ -180,10 +183,12 @@ bool decode_picture(const std::string& path, DecodedPicture& picture) {
         lock.unlock();
         return decode_picture_now(path, picture);
     }
+    state.next_wanted = std::max(state.next_wanted, found->second.index + 1);
     if (!found->second.done && state.decoding != path) {
-        // Not begun (the worker may be held by pictures nobody took): decode here.
+        // The worker has not begun it: decode here rather than wait.
         state.pictures.erase(found);
         lock.unlock();
+        state.decoded.notify_all();
         return decode_picture_now(path, picture);
     }
     state.decoded.wait(lock, [&] { return found->second.done; });
@@ -321,14 +326,17 @@ void prefetch_pictures(std::vector<std::string> paths) {
     state.join();
     {
         const std::lock_guard lock(state.mutex);
-        for (const std::string& path : paths) state.pictures.try_emplace(path);
+        state.next_wanted = 0;
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            if (const auto [entry, added] = state.pictures.try_emplace(paths[i]); added) entry->second.index = i;
     }
     state.worker = std::thread([&state, paths = std::move(paths)] {
-        for (const std::string& path : paths) {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const std::string& path = paths[i];
             DecodedPicture picture;
             {
                 std::unique_lock lock(state.mutex);
-                state.decoded.wait(lock, [&] { return state.stop || state.waiting < kPrefetchDepth; });
+                state.decoded.wait(lock, [&] { return state.stop || i < state.next_wanted + kPrefetchDepth; });
                 if (state.stop) return;
                 const auto found = state.pictures.find(path);
                 if (found == state.pictures.end() || found->second.done) continue;

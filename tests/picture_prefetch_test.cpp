@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "assets/image.h"
 #include "base/log.h"
@@ -61,4 +63,21 @@ TEST_F(PicturePrefetchTest, DecodedAheadLoadsTheSameAndIsTakenOnce) {
     EXPECT_EQ(load_image("first", "ahead.png", false).width, 1);
     write_png("ahead.png", 3, 1, {red, red, red});
     EXPECT_EQ(load_image("second", "ahead.png", false).width, 3);
+}
+
+// The worker stays only a few pictures ahead of the last one taken, and a
+// picture it has not reached still loads (decoded on the spot).
+TEST_F(PicturePrefetchTest, FewDecodedPicturesWaitAtATime) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 16; ++i) {
+        paths.push_back("many" + std::to_string(i) + ".png");
+        write_png(paths.back(), i + 1, 1, std::vector<Rgba>(static_cast<std::size_t>(i + 1), Rgba{1, 2, 3, 255}));
+    }
+    prefetch_pictures(paths);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(waiting_prefetched_pictures(), 6u);
+    EXPECT_EQ(load_image("many15", paths[15], false).width, 16);
+    EXPECT_EQ(load_image("many0", paths[0], false).width, 1);
+    drop_prefetched_pictures();
+    EXPECT_EQ(waiting_prefetched_pictures(), 0u);
 }

@@ -74,10 +74,13 @@ void free_images();
 
 // Starts decoding these picture files on a second thread, in this order,
 // while the GL work goes on; the next load of one of them takes its decoded
-// picture instead of decoding it again. A batch still running is finished first.
+// picture instead of decoding it again. Only a few decoded pictures wait at a
+// time; a new batch stops the one running (what it left decodes on load).
 void prefetch_pictures(std::vector<std::string> paths);
 // Waits for the prefetching thread and drops what nothing has taken.
 void drop_prefetched_pictures();
+// How many decoded pictures wait to be taken (a few at most).
+std::size_t waiting_prefetched_pictures();
 
 // Creates the seven shared samplers once; sampler 1 is bound to unit 0.
 void ensure_shared_samplers();

@@ -13,19 +13,9 @@
 #include "graph/registry.h"
 #include "support/files.h"
 #include "support/gl_fixture.h"
+#include "support/scene.h"
 
 namespace {
-
-using Rgba = std::array<std::uint8_t, 4>;
-
-void write_png(const std::string& path, int width, int height, const std::vector<Rgba>& pixels) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch,
-                    &pixels[static_cast<std::size_t>(y * width)], static_cast<std::size_t>(width) * 4);
-    IMG_SavePNG(surface, path.c_str());
-    SDL_FreeSurface(surface);
-}
 
 std::vector<Rgba> texture_bytes(const Image& image) {
     std::vector<Rgba> pixels(static_cast<std::size_t>(image.width * image.height));

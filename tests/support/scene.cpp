@@ -12,10 +12,6 @@
 #include "support/files.h"
 #include "support/process.h"
 
-namespace {
-
-using Rgba = std::array<std::uint8_t, 4>;
-
 // A PNG whose rows are listed top row first.
 void write_png(const std::string& path, int width, int height, const std::vector<Rgba>& pixels) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -25,8 +21,6 @@ void write_png(const std::string& path, int width, int height, const std::vector
     IMG_SavePNG(surface, path.c_str());
     SDL_FreeSurface(surface);
 }
-
-}  // namespace
 
 void write_test_scene(const std::string& direction_name) {
     namespace fs = std::filesystem;

@@ -119,7 +119,7 @@ int demo_main(const DemoOptions& options) {
     // The track decodes on a second thread while the graph is built.
     std::future<Mp3DecodeResult> track;
     if (options.render_path.empty())
-        track = std::async(std::launch::async, [] { return decode_mp3(asset_path("assets/track.mp3")); });
+        track = std::async(std::launch::async, [] { return decode_mp3(asset_path(kMusicFile)); });
     Engine engine(options.width, options.height, options.display_mode, "Velmora", 32, 24);
     if (!engine.ready()) return 1;
     DemoScene scene(engine);

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr LogSite kRenderLogSite{"render", 0};
-constexpr const char* kMusicFile = "assets/track.mp3";
 
 // The shortest decimal text that reads back as value ("60", "2.5").
 std::string decimal(double value) {

@@ -10,6 +10,9 @@
 
 #include "engine/encoder_process.h"
 
+// The music under the demo, real time and rendered alike.
+inline constexpr const char* kMusicFile = "assets/track.mp3";
+
 struct DemoScene;
 struct DemoOptions;
 

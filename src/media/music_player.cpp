@@ -106,13 +106,12 @@ void MusicPlayer::Playback::open_device(AudioOutput output) {
         if (!dummy_wanted) log_line("music: no sound (" + why + "); the demo keeps time by the clock");
     };
     std::string why;
-    bool silent = false;
     stream = platform::open_audio_stream(
         audio.sample_rate, audio.channels, dummy_wanted ? platform::AudioDevice::dummy : platform::AudioDevice::system,
         [this](std::int16_t* samples, std::size_t frames, long long queued) {
             fill(samples, static_cast<long long>(frames), queued);
         },
-        [this] { lose_device(); }, why, silent);
+        [this] { lose_device(); }, why);
     if (!stream) no_sound(why);
 }
 

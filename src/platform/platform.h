@@ -164,10 +164,10 @@ enum class AudioDevice { system, dummy };  // dummy: a driver that plays nothing
 
 // Opens a paused stream fed by fill from the stream's own thread. Null with
 // why when no device plays sound (a driver that plays nothing counts as
-// none unless dummy was asked for); silent is set when the sound server
-// took the connection but gave no answer within 5 s.
+// none unless dummy was asked for, or when the sound server took the
+// connection but gave no answer within 5 s).
 AudioStream* open_audio_stream(int sample_rate, int channels, AudioDevice device, AudioFill fill, AudioLost lost,
-                               std::string& why, bool& silent);
+                               std::string& why);
 // Starts (true) or pauses (false) calling fill.
 void run_audio_stream(AudioStream* stream, bool running);
 // Stops and closes without waiting for what is queued. Null is ignored.

@@ -54,13 +54,13 @@ bool open_pulse(platform::AudioStream& stream, int sample_rate, platform::AudioL
 namespace platform {
 
 AudioStream* open_audio_stream(int sample_rate, int channels, AudioDevice device, AudioFill fill, AudioLost lost,
-                               std::string& why, bool& silent) {
+                               std::string& why) {
     auto* stream = new AudioStream;
     stream->fill = std::move(fill);
     stream->channels = channels;
     stream->period_frames = kPeriodFrames;
     const bool dummy_wanted = device == AudioDevice::dummy;
-    silent = false;
+    bool silent = false;  // the server answered nothing
     if (!dummy_wanted && open_pulse(*stream, sample_rate, std::move(lost), why, silent)) return stream;
     // SDL's own PulseAudio driver would wait on that server for ever.
     if (silent) {

@@ -24,6 +24,18 @@ target_compile_definitions(velmora_portable PRIVATE
   VELMORA_BINARY_DIR="Z:${PROJECT_BINARY_DIR}")
 target_link_libraries(velmora_portable PRIVATE velmora_warnings)
 
+# PROCESS: the encoder process and its pipes, files and folders, termination requests.
+set(VELMORA_WIN32_PROCESS_SOURCES
+  ${src}/platform/win32/process.cpp
+  ${src}/platform/win32/files.cpp
+  ${src}/platform/win32/termination.cpp)
+set(VELMORA_WIN32_PROCESS_LIBRARIES kernel32)
+# The asset search asks for the executable's folder.
+add_library(velmora_win32_files STATIC ${src}/platform/win32/files.cpp)
+target_include_directories(velmora_win32_files PUBLIC ${src})
+target_link_libraries(velmora_win32_files PRIVATE velmora_warnings)
+target_link_libraries(velmora_portable PUBLIC velmora_win32_files)
+
 add_library(velmora_wine_test_support STATIC ${tests}/support/files.cpp)
 target_include_directories(velmora_wine_test_support PUBLIC ${tests})
 target_compile_definitions(velmora_wine_test_support PUBLIC
@@ -47,3 +59,15 @@ target_link_libraries(wgl_probe PRIVATE opengl32 gdi32 velmora_warnings)
 add_test(NAME wgl_probe COMMAND wgl_probe)
 set_tests_properties(wgl_probe PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl"
   PASS_REGULAR_EXPRESSION "GL_VERSION 4\\.5 \\(Core Profile\\)")
+
+# The encoder process and its pipes, files and termination requests on
+# Windows; a real Linux ffmpeg encodes, reached through encoder_relay
+# placed as ffmpeg\ffmpeg.exe.
+add_executable(encoder_relay ${tests}/windows/encoder_relay.cpp)
+target_link_libraries(encoder_relay PRIVATE ws2_32 velmora_warnings)
+velmora_wine_test(process_test TIMEOUT 60
+  SOURCES ${tests}/windows/process_test.cpp ${src}/engine/encoder_process.cpp ${src}/engine/capture.cpp
+    ${src}/engine/video_folder.cpp ${VELMORA_WIN32_PROCESS_SOURCES}
+  LIBRARIES shell32 ${VELMORA_WIN32_PROCESS_LIBRARIES})
+target_compile_definitions(process_test PRIVATE VELMORA_ENCODER_RELAY="Z:$<TARGET_FILE:encoder_relay>")
+add_dependencies(process_test encoder_relay)

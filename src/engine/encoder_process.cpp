@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "base/log.h"
+#include "base/utf8_path.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ EncoderProcess::EncoderProcess(const std::vector<std::string>& arguments, std::s
                                 ". The encoder's messages are dropped.");
     if (!process_) {
         log_error(kCapture, "Cannot start the encoder '" + arguments[0] + "': " + report.why +
-                                (report.program_missing ? ". Install ffmpeg or place it at 'ffmpeg/ffmpeg'." : "."));
+                                (report.program_missing ? ". Install ffmpeg or place it at '" + utf8_string(utf8_path("ffmpeg") / "ffmpeg") + "'."
+                                                        : std::string(".")));
         return;
     }
     frames_open_ = true;

@@ -71,3 +71,15 @@ velmora_wine_test(process_test TIMEOUT 60
   LIBRARIES shell32 ${VELMORA_WIN32_PROCESS_LIBRARIES})
 target_compile_definitions(process_test PRIVATE VELMORA_ENCODER_RELAY="Z:$<TARGET_FILE:encoder_relay>")
 add_dependencies(process_test encoder_relay)
+
+# velmora.exe --render under Wine into the Linux ffmpeg through
+# encoder_relay, once velmora.exe is built (it is defined further down).
+function(velmora_render_capture_test)
+  if(TARGET velmora)
+    add_test(NAME velmora_render_capture COMMAND bash ${tests}/windows/render_capture_test.sh
+      ${VELMORA_WINE_SESSION} $<TARGET_FILE:velmora> $<TARGET_FILE:encoder_relay>
+      ${PROJECT_BINARY_DIR}/tests/work/velmora_render_capture)
+    set_tests_properties(velmora_render_capture PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl" TIMEOUT 150)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velmora_render_capture_test)

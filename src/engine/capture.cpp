@@ -38,7 +38,7 @@ bool name_taken(const std::string& name) {
     return std::filesystem::exists(std::filesystem::symlink_status(utf8_path(name), error));
 }
 
-// "videos/0001.mp4" on Linux, "videos\\0001.mp4" on Windows.
+// "videos/0001.mp4" on Linux, "videos\0001.mp4" on Windows.
 std::string file_in(const std::string& folder, const std::string& name) {
     return utf8_string(utf8_path(folder) / utf8_path(name));
 }

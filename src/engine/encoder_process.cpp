@@ -43,9 +43,10 @@ EncoderProcess::EncoderProcess(const std::vector<std::string>& arguments, std::s
         log_error(kCapture, "Cannot write the encoder log '" + log_file_ + "': " + report.log_file_error +
                                 ". The encoder's messages are dropped.");
     if (!process_) {
+        // "ffmpeg/ffmpeg" on Linux, "ffmpeg\ffmpeg" on Windows.
+        const std::string beside = utf8_string(utf8_path("ffmpeg") / "ffmpeg");
         log_error(kCapture, "Cannot start the encoder '" + arguments[0] + "': " + report.why +
-                                (report.program_missing ? ". Install ffmpeg or place it at '" + utf8_string(utf8_path("ffmpeg") / "ffmpeg") + "'."
-                                                        : std::string(".")));
+                                (report.program_missing ? ". Install ffmpeg or place it at '" + beside + "'." : "."));
         return;
     }
     frames_open_ = true;

@@ -71,7 +71,8 @@ TEST(WindowsProcess, MissingProgramAndUnwritableLog) {
     EXPECT_FALSE(report.why.empty());
     EXPECT_FALSE(platform::path_exists("missing.log"));
 
-    platform::Process* child = platform::start_process({self(), "--child-exit"}, "no-such-folder\\x.log", false, report);
+    platform::Process* child =
+        platform::start_process({self(), "--child-exit"}, "no-such-folder\\x.log", false, report);
     ASSERT_NE(child, nullptr) << report.why;
     EXPECT_FALSE(report.log_file_error.empty());
     EXPECT_EQ(platform::finish_process(child).exit_code, 3);

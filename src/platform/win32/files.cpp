@@ -33,7 +33,8 @@ std::string environment(const char* name) {
     const std::wstring wide_name = utf16::from_utf8(name);
     std::wstring value(256, L'\0');
     for (;;) {
-        const DWORD length = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        const DWORD length =
+            ::GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
         if (length == 0) return {};
         if (length < value.size()) {
             value.resize(length);

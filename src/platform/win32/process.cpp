@@ -91,7 +91,8 @@ void drain_and_release(Process& process, Channel& channel) {
     if (channel.handle == INVALID_HANDLE_VALUE) return;
     if (channel.connecting || channel.writing) {
         const HANDLE events[2] = {channel.io.hEvent, process.handle};
-        if (::WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) ::CancelIoEx(channel.handle, &channel.io);
+        if (::WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0)
+            ::CancelIoEx(channel.handle, &channel.io);
         DWORD moved = 0;
         ::GetOverlappedResult(channel.handle, &channel.io, &moved, TRUE);  // the buffer is ours again
     }
@@ -107,9 +108,9 @@ std::wstring pipe_name(const char* role) {
 // end, or when child_opens, only ours, waiting for the child to open it.
 bool make_channel(const std::wstring& name, bool child_opens, Channel& channel, HANDLE& child_end,
                   std::string& error) {
-    channel.handle = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                        PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, kPipeBytes, 0, 0,
-                                        nullptr);
+    channel.handle =
+        ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                           PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, kPipeBytes, 0, 0, nullptr);
     if (channel.handle == INVALID_HANDLE_VALUE) {
         error = "cannot make the pipe '" + utf16::to_utf8(name) + "': " + utf16::system_message(::GetLastError());
         return false;

@@ -91,3 +91,11 @@ velmora_wine_test(settings_dialog_test TIMEOUT 60
     ${src}/app/dialog_picture.cpp ${src}/app/program_icon.cpp
     ${dialog_test_termination} ${VELMORA_DIALOG_TEST_EXTRA_SOURCES}
   LIBRARIES ${VELMORA_WIN32_DIALOG_LIBRARIES} ${dialog_test_termination_libraries})
+# Once velmora.exe builds, the dialog test also reads its resources.
+function(velmora_dialog_program_check)
+  if(TARGET velmora)
+    set_property(TEST settings_dialog_test APPEND PROPERTY ENVIRONMENT "VELMORA_EXECUTABLE=Z:$<TARGET_FILE:velmora>")
+    add_dependencies(settings_dialog_test velmora)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velmora_dialog_program_check)

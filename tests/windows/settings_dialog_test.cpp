@@ -173,6 +173,33 @@ TEST(SettingsDialogResources, TemplatePictureIconAndManifestAreThoseOfTheProgram
         << "comctl32 from " << std::string(path, path + wcslen(path));
 }
 
+// The bytes of one resource of module; empty when it has none.
+std::string resource_bytes(HMODULE module, int type, int id) {
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type));
+    const void* bytes = found ? LockResource(LoadResource(module, found)) : nullptr;
+    return bytes ? std::string(static_cast<const char*>(bytes), SizeofResource(module, found)) : std::string();
+}
+
+// velmora.exe (named by VELMORA_EXECUTABLE once the build has it) carries
+// the same dialog, picture, icon and manifest as this program.
+TEST(SettingsDialogResources, TheProgramCarriesTheSameResources) {
+    const char* program = std::getenv("VELMORA_EXECUTABLE");
+    if (!program) GTEST_SKIP() << "VELMORA_EXECUTABLE is not set: this build has no velmora.exe";
+    std::wstring path(program, program + std::strlen(program));
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    HMODULE velmora = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(velmora, nullptr) << "cannot read " << program << ": error " << GetLastError();
+    // Types: dialog 5, bitmap 2, icon group 14, manifest 24.
+    const std::pair<int, int> resources[] = {{5, kSettingsDialog}, {2, kDialogPicture}, {14, kSettingsIcon}, {24, 1}};
+    for (const auto& [type, id] : resources) {
+        const std::string ours = resource_bytes(nullptr, type, id);
+        ASSERT_FALSE(ours.empty()) << "resource " << id;
+        EXPECT_TRUE(resource_bytes(velmora, type, id) == ours) << "velmora.exe differs in resource " << id;
+    }
+    FreeLibrary(velmora);
+}
+
 // ---- The running dialog ---------------------------------------------------
 
 // Runs the dialog on a thread of its own; this thread drives it.

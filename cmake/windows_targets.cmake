@@ -78,22 +78,23 @@ add_test(NAME wgl_probe COMMAND wgl_probe)
 set_tests_properties(wgl_probe PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl"
   PASS_REGULAR_EXPRESSION "GL_VERSION 4\\.5 \\(Core Profile\\)")
 
-# The settings dialog under Wine on the session's display. Until the
-# termination handlers build for Windows, VELMORA_DIALOG_TEST_EXTRA_SOURCES
-# names a file that gives them.
+# The settings dialog under Wine on the session's display. It links the
+# termination handlers, which come with the process group's files; until
+# those build for Windows, VELMORA_DIALOG_TEST_EXTRA_SOURCES may name a file
+# that gives them.
 set(VELMORA_DIALOG_TEST_EXTRA_SOURCES "" CACHE STRING "Extra sources the dialog test links")
-if(DEFINED VELMORA_WIN32_PROCESS_SOURCES)
-  set(dialog_test_termination ${VELMORA_WIN32_PROCESS_SOURCES})
-  set(dialog_test_termination_libraries ${VELMORA_WIN32_PROCESS_LIBRARIES})
+if(DEFINED VELMORA_WIN32_PROCESS_SOURCES OR VELMORA_DIALOG_TEST_EXTRA_SOURCES)
+  velmora_wine_test(settings_dialog_test TIMEOUT 60
+    SOURCES ${tests}/windows/settings_dialog_test.cpp ${VELMORA_WIN32_DIALOG_SOURCES}
+      ${src}/app/dialog_picture.cpp ${src}/app/program_icon.cpp
+      ${VELMORA_WIN32_PROCESS_SOURCES} ${VELMORA_DIALOG_TEST_EXTRA_SOURCES}
+    LIBRARIES ${VELMORA_WIN32_DIALOG_LIBRARIES} ${VELMORA_WIN32_PROCESS_LIBRARIES})
+else()
+  message(STATUS "No termination handlers for Windows yet: settings_dialog_test is not built")
 endif()
-velmora_wine_test(settings_dialog_test TIMEOUT 60
-  SOURCES ${tests}/windows/settings_dialog_test.cpp ${VELMORA_WIN32_DIALOG_SOURCES}
-    ${src}/app/dialog_picture.cpp ${src}/app/program_icon.cpp
-    ${dialog_test_termination} ${VELMORA_DIALOG_TEST_EXTRA_SOURCES}
-  LIBRARIES ${VELMORA_WIN32_DIALOG_LIBRARIES} ${dialog_test_termination_libraries})
 # Once velmora.exe builds, the dialog test also reads its resources.
 function(velmora_dialog_program_check)
-  if(TARGET velmora)
+  if(TARGET velmora AND TARGET settings_dialog_test)
     set_property(TEST settings_dialog_test APPEND PROPERTY ENVIRONMENT "VELMORA_EXECUTABLE=Z:$<TARGET_FILE:velmora>")
     add_dependencies(settings_dialog_test velmora)
   endif()

@@ -288,12 +288,14 @@ void type_resolution(const RunningDialog& dialog, const wchar_t* text) {
     for (const wchar_t* c = text; *c; ++c) PostMessageW(field, WM_CHAR, *c, 1);
 }
 
-// Grabs the session's display around the dialog into a PNG with the Linux
+// Grabs the session's display under the dialog into a PNG with the Linux
 // ffmpeg. Wine starts a Linux program detached (its handle is signalled at
 // once), so the file is awaited instead: it is written whole at the end.
 void screenshot(HWND window, const std::wstring& file) {
+    // The client area: without a window manager on the display nobody draws the caption.
     RECT rect{};
-    GetWindowRect(window, &rect);
+    GetClientRect(window, &rect);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
     const char* display = std::getenv("DISPLAY");
     ASSERT_NE(display, nullptr) << "no DISPLAY in the session's environment";
     DeleteFileW(file.c_str());

@@ -86,8 +86,7 @@ set(VELMORA_DIALOG_TEST_EXTRA_SOURCES "" CACHE STRING "Extra sources the dialog 
 if(DEFINED VELMORA_WIN32_PROCESS_SOURCES OR VELMORA_DIALOG_TEST_EXTRA_SOURCES)
   velmora_wine_test(settings_dialog_test TIMEOUT 60
     SOURCES ${tests}/windows/settings_dialog_test.cpp ${VELMORA_WIN32_DIALOG_SOURCES}
-      ${src}/app/dialog_picture.cpp ${src}/app/program_icon.cpp
-      ${VELMORA_WIN32_PROCESS_SOURCES} ${VELMORA_DIALOG_TEST_EXTRA_SOURCES}
+      ${src}/app/dialog_picture.cpp ${VELMORA_WIN32_PROCESS_SOURCES} ${VELMORA_DIALOG_TEST_EXTRA_SOURCES}
     LIBRARIES ${VELMORA_WIN32_DIALOG_LIBRARIES} ${VELMORA_WIN32_PROCESS_LIBRARIES})
 else()
   message(STATUS "No termination handlers for Windows yet: settings_dialog_test is not built")

@@ -160,8 +160,8 @@ TEST(SettingsDialog, ShowsDialog128WithItsControlsPictureAndTooltipAndEnterStart
     GetWindowTextW(dialog.window, text, 64);
     EXPECT_STREQ(text, L"Kestrune");
     // The system adds WS_CLIPSIBLINGS and DS_3DLOOK to every dialog.
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(dialog.window, GWL_STYLE)) & ~(WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK),
-              0x80C808C8u);
+    const DWORD added = WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK;
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(dialog.window, GWL_STYLE)) & ~added, 0x80C808C8u);
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog.window, WM_GETFONT, 0, 0)), sizeof font, &font);
     EXPECT_STREQ(font.lfFaceName, L"Arial");
@@ -301,7 +301,8 @@ std::string resource_bytes(HMODULE module, int type, int id) {
 // The icon and the manifest's effect; velmora.exe (VELMORA_EXECUTABLE, set
 // once the build has it) carries the same four resources as this program.
 TEST(SettingsDialogResources, IconManifestAndTheProgramsCopy) {
-    HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kSettingsIcon), IMAGE_ICON, 16, 16, 0));
+    HICON icon = static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kSettingsIcon), IMAGE_ICON, 16, 16, 0));
     ICONINFO info{};
     ASSERT_TRUE(icon && GetIconInfo(icon, &info)) << "no icon " << kSettingsIcon;
     BITMAP colour{};

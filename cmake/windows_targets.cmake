@@ -52,7 +52,7 @@ target_include_directories(velmora_win32_resources PRIVATE ${src}/platform/win32
 set_source_files_properties(${src}/platform/win32/resources/velmora.rc PROPERTIES OBJECT_DEPENDS
   "${dialog_resources}/dialog_picture.bmp;${dialog_resources}/velmora.ico;${src}/platform/win32/resources/velmora.manifest;${src}/platform/win32/resources/resource_ids.h")
 set(VELMORA_WIN32_DIALOG_SOURCES ${src}/platform/win32/settings_dialog.cpp)
-set(VELMORA_WIN32_DIALOG_LIBRARIES velmora_win32_resources comctl32)
+set(VELMORA_WIN32_DIALOG_LIBRARIES velmora_win32_resources comctl32 user32 gdi32)
 
 add_library(velmora_wine_test_support STATIC ${tests}/support/files.cpp)
 target_include_directories(velmora_wine_test_support PUBLIC ${tests})

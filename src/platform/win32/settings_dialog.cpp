@@ -2,8 +2,10 @@
 // resources, run modally by the system's dialog manager, so Tab, Enter
 // (Start, the default button), Escape and the close box (both Quit) behave
 // as in every Windows dialog. A size the demo cannot use is refused with a
-// note and the dialog stays open. Needs comctl32 (the tooltip) and the
-// resources of velmora.rc linked into the executable.
+// note and the dialog stays open; with no GL context of its own it takes
+// 16384 a side, what every 4.5 context renders, as the largest size. Needs
+// comctl32 (the tooltip) and the resources of velmora.rc linked into the
+// executable.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -146,8 +148,6 @@ namespace platform {
 bool run_settings_dialog(int size_limit, DialogChoice& choice, std::string& why) {
     InitCommonControls();
     DialogState state;
-    // Every 4.5 context renders kLeastRenderSizeLimit a side; the dialog has
-    // no context of its own to ask for more.
     if (size_limit > 0) state.size_limit = std::min(size_limit, kLeastRenderSizeLimit);
     const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kSettingsDialog), nullptr,
                                            dialog_procedure, reinterpret_cast<LPARAM>(&state));

@@ -24,6 +24,14 @@ target_compile_definitions(velmora_portable PRIVATE
   VELMORA_BINARY_DIR="Z:${PROJECT_BINARY_DIR}")
 target_link_libraries(velmora_portable PRIVATE velmora_warnings)
 
+# MEDIA: pictures through GDI+, music played by DirectShow and decoded by ACM.
+set(VELMORA_WIN32_MEDIA_SOURCES
+  ${src}/platform/win32/picture.cpp
+  ${src}/platform/win32/track.cpp
+  ${src}/platform/win32/music_decode.cpp
+  ${src}/platform/win32/audio.cpp)
+set(VELMORA_WIN32_MEDIA_LIBRARIES gdiplus ole32 strmiids msacm32)
+
 add_library(velmora_wine_test_support STATIC ${tests}/support/files.cpp)
 target_include_directories(velmora_wine_test_support PUBLIC ${tests})
 target_compile_definitions(velmora_wine_test_support PUBLIC
@@ -47,3 +55,24 @@ target_link_libraries(wgl_probe PRIVATE opengl32 gdi32 velmora_warnings)
 add_test(NAME wgl_probe COMMAND wgl_probe)
 set_tests_properties(wgl_probe PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl"
   PASS_REGULAR_EXPRESSION "GL_VERSION 4\\.5 \\(Core Profile\\)")
+
+# The media back end and the music player over it, for the media tests.
+add_library(velmora_win32_media_test STATIC ${VELMORA_WIN32_MEDIA_SOURCES} ${src}/media/music_player.cpp ${src}/media/mp3_decode.cpp)
+target_link_libraries(velmora_win32_media_test PUBLIC velmora_portable ${VELMORA_WIN32_MEDIA_LIBRARIES} PRIVATE velmora_warnings)
+velmora_wine_test(picture_decode_test SOURCES ${tests}/picture_decode_test.cpp LIBRARIES velmora_win32_media_test)
+# The music files the Windows music tests read, made by Linux's lame and
+# ffmpeg before those tests run.
+set(VELMORA_MUSIC_FILES ${PROJECT_BINARY_DIR}/tests/work/music_files)
+add_test(NAME music_files COMMAND bash ${tests}/windows/music_files.sh ${VELMORA_MUSIC_FILES} ${PROJECT_SOURCE_DIR})
+set_tests_properties(music_files PROPERTIES FIXTURES_SETUP music_files LABELS wine)
+velmora_wine_test(music_decode_test SOURCES ${tests}/windows/music_decode_test.cpp LIBRARIES velmora_win32_media_test)
+set_tests_properties(music_decode_test PROPERTIES FIXTURES_REQUIRED "wine_session;music_files" WORKING_DIRECTORY ${VELMORA_MUSIC_FILES})
+# The DirectShow clock on the session's sound server, and once more with
+# no server at all (the graph cannot be built then).
+velmora_wine_test(track_test SOURCES ${tests}/windows/track_test.cpp LIBRARIES velmora_win32_media_test)
+set_tests_properties(track_test PROPERTIES ENVIRONMENT "GTEST_FILTER=-NoSoundServer.*")
+add_test(NAME track_no_sound_server_test
+  COMMAND bash -c "source \"$1/env\" && PULSE_SERVER=unix:/nonexistent GTEST_FILTER='NoSoundServer.*' exec wine \"$2\""
+          run ${VELMORA_WINE_SESSION} $<TARGET_FILE:track_test>
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests/work/track_test)
+set_tests_properties(track_no_sound_server_test PROPERTIES FIXTURES_REQUIRED wine_session LABELS wine)

@@ -39,6 +39,11 @@ TEST(PictureDecode, EveryFileTypeGivesTheSameWords) {
     EXPECT_EQ(decoded("packbits_rgb.tif", 3, 2), opaque(kPicture)) << "files without alpha are opaque";
     EXPECT_EQ(decoded("grey.png", 2, 1), (Words{0xFF202020, 0xFFC0C0C0}));
 
+    // A UTF-8 name, as the art spells it.
+    platform::Picture art;
+    EXPECT_TRUE(platform::decode_picture(VELMORA_SOURCE_ROOT "/assets/gfx/alus/liukuhihna_päädyt.png", art));
+    EXPECT_EQ(art.width, 1024);
+
     // JPEG is lossy: each half keeps its colour within a few steps, opaque.
     const Words halves = decoded("halves.jpg", 16, 8);
     ASSERT_EQ(halves.size(), 128u);

@@ -77,8 +77,10 @@ TEST(DirectShowTrack, PlaysOnTheSystemClockThatNeverRunsBackwards) {
     EXPECT_LT(music.position(), 0.1);
 }
 
+// The demo decodes the track while it builds its graph; the player then
+// plays the file that was decoded.
 TEST(DirectShowTrack, PastTheEndTheClockRunsOnSoTheDemoStillEnds) {
-    MusicPlayer music(kTrack);
+    MusicPlayer music(decode_mp3(kTrack));
     ASSERT_TRUE(music.has_audio_device());
     music.seek(music.duration() - 0.1);
     music.play();

@@ -1,7 +1,7 @@
 // Playback of the decoded track through the platform's sound stream, or of
-// the file by the system itself where it plays files, and the clock. The stream's thread and the demo thread share one small state
-// under a mutex; the stream's thread only copies samples and moves the
-// clock's anchor.
+// the file by the system itself where it plays files, and the clock. The
+// stream's thread and the demo thread share one small state under a mutex;
+// the stream's thread only copies samples and moves the clock's anchor.
 #include "media/music_player.h"
 
 #include <algorithm>

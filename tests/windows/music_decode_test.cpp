@@ -59,9 +59,21 @@ TEST(Mp3DecodeWindows, TheTrackMatchesAnotherGaplessDecoderSampleForSample) {
     EXPECT_LE(largest, 4);
 }
 
-TEST(Mp3DecodeWindows, UnreadableFilesGiveAnErrorNamingTheFile) {
+TEST(Mp3DecodeWindows, CutFilesKeepWhatIsThereAndUnreadableOnesNameTheFile) {
     write_file("empty.mp3", "");
     write_file("text.mp3", std::string(5000, 'x') + "not an mpeg stream\n");
+    // A file cut short decodes as far as it goes, with sound, no silence added.
+    const std::string whole = read_file("click_vbr.mp3");
+    write_file("cut.mp3", whole.substr(0, whole.size() * 3 / 4));
+    const Mp3DecodeResult cut = decode_mp3("cut.mp3");
+    ASSERT_TRUE(cut.ok()) << cut.error;
+    EXPECT_GT(cut.audio.seconds(), 1.0);
+    EXPECT_LT(cut.audio.seconds(), 2.5);
+    int tail = 0;
+    for (std::size_t i = cut.audio.samples.size() - 2000; i < cut.audio.samples.size(); ++i)
+        tail = std::max(tail, std::abs(cut.audio.samples[i]));
+    EXPECT_GT(tail, 500) << "the end is the tone, not silence";
+
     for (const char* name : {"missing.mp3", "empty.mp3", "text.mp3"}) {
         const Mp3DecodeResult decoded = decode_mp3(name);
         EXPECT_FALSE(decoded.ok()) << name;

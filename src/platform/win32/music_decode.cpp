@@ -32,7 +32,7 @@ struct Frame {
     bool mpeg1 = false;
 };
 
-// A Layer III frame header at p, with its whole frame inside the data.
+// A Layer III frame header at byte at, with its whole frame inside the data.
 bool read_frame(const std::vector<std::uint8_t>& data, std::size_t at, Frame& frame) {
     static const int kKilobits[2][15] = {{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
                                          {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
@@ -79,26 +79,27 @@ std::uint32_t big_endian(const std::uint8_t* p) {
 TagFrame read_tag_frame(const std::vector<std::uint8_t>& data, const Frame& frame) {
     TagFrame tag;
     const std::uint8_t* p = data.data() + frame.offset;
-    const std::uint8_t* end = p + frame.size;
-    if (frame.size >= 40 && std::memcmp(p + 36, "VBRI", 4) == 0) {
+    // Offsets inside the frame, checked against its size before each read.
+    auto holds = [&](std::size_t at, const char* text) {
+        return at + 4 <= frame.size && std::memcmp(p + at, text, 4) == 0;
+    };
+    if (holds(36, "VBRI")) {
         tag.is_tag = true;
         return tag;
     }
-    const std::size_t side_info = frame.mpeg1 ? (frame.channels == 1 ? 17 : 32) : (frame.channels == 1 ? 9 : 17);
-    const std::uint8_t* xing = p + 4 + side_info;
-    if (xing + 8 > end || (std::memcmp(xing, "Xing", 4) != 0 && std::memcmp(xing, "Info", 4) != 0)) return tag;
+    const std::size_t xing = 4 + (frame.mpeg1 ? (frame.channels == 1 ? 17 : 32) : (frame.channels == 1 ? 9 : 17));
+    if (xing + 8 > frame.size || (!holds(xing, "Xing") && !holds(xing, "Info"))) return tag;
     tag.is_tag = true;
-    const std::uint32_t flags = big_endian(xing + 4);
-    const std::uint8_t* field = xing + 8;
-    if ((flags & 1) && field + 4 <= end) tag.frames = big_endian(field), field += 4;
+    const std::uint32_t flags = big_endian(p + xing + 4);
+    std::size_t field = xing + 8;
+    if ((flags & 1) && field + 4 <= frame.size) tag.frames = big_endian(p + field), field += 4;
     if (flags & 2) field += 4;    // byte count
     if (flags & 4) field += 100;  // seek table
     if (flags & 8) field += 4;    // quality
     // The LAME tag: a 9-byte encoder name, then delay and padding, 12 bits
     // each, 21 bytes in.
-    if (field + 24 <= end && (std::memcmp(field, "LAME", 4) == 0 || std::memcmp(field, "Lavc", 4) == 0 ||
-                              std::memcmp(field, "Lavf", 4) == 0)) {
-        const std::uint8_t* gap = field + 21;
+    if (field + 24 <= frame.size && (holds(field, "LAME") || holds(field, "Lavc") || holds(field, "Lavf"))) {
+        const std::uint8_t* gap = p + field + 21;
         tag.delay = (gap[0] << 4) | (gap[1] >> 4);
         tag.padding = ((gap[1] & 0x0F) << 8) | gap[2];
         tag.has_gap_info = true;
@@ -249,9 +250,12 @@ bool decode_music(const std::string& path, Sound& sound, std::string& error) {
     // padding at the end, and the length is what was encoded.
     long long begin = 0, length = decoded_frames;
     if (tag.has_gap_info) {
-        const long long stream_frames = tag.frames > 0 ? tag.frames : static_cast<long long>(frames.size() - first);
+        // A file cut short lost its padded end: it keeps what is there.
+        const long long found = static_cast<long long>(frames.size() - first);
+        const bool whole = tag.frames <= 0 || tag.frames <= found;
+        const long long stream_frames = whole && tag.frames > 0 ? tag.frames : found;
         begin = tag.delay + kDecoderDelay;
-        length = std::max(0LL, stream_frames * spf - tag.delay - tag.padding);
+        length = std::max(0LL, stream_frames * spf - tag.delay - (whole ? tag.padding : 0));
     }
     if (length <= 0 || begin >= decoded_frames) return failure(path, "no MPEG audio found", sound, error);
     sound.sample_rate = frames[first].rate;

@@ -53,6 +53,13 @@ set_source_files_properties(${src}/platform/win32/resources/velmora.rc PROPERTIE
   "${dialog_resources}/dialog_picture.bmp;${dialog_resources}/velmora.ico;${src}/platform/win32/resources/velmora.manifest;${src}/platform/win32/resources/resource_ids.h")
 set(VELMORA_WIN32_DIALOG_SOURCES ${src}/platform/win32/settings_dialog.cpp)
 set(VELMORA_WIN32_DIALOG_LIBRARIES velmora_win32_resources comctl32 user32 gdi32)
+# MEDIA: pictures through GDI+, music played by DirectShow and decoded by ACM.
+set(VELMORA_WIN32_MEDIA_SOURCES
+  ${src}/platform/win32/picture.cpp
+  ${src}/platform/win32/track.cpp
+  ${src}/platform/win32/music_decode.cpp
+  ${src}/platform/win32/audio.cpp)
+set(VELMORA_WIN32_MEDIA_LIBRARIES gdiplus ole32 strmiids msacm32)
 
 add_library(velmora_wine_test_support STATIC ${tests}/support/files.cpp)
 target_include_directories(velmora_wine_test_support PUBLIC ${tests})
@@ -99,3 +106,23 @@ function(velmora_dialog_program_check)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velmora_dialog_program_check)
+# The media back end and the music player over it, for the media tests.
+add_library(velmora_win32_media_test STATIC ${VELMORA_WIN32_MEDIA_SOURCES} ${src}/media/music_player.cpp ${src}/media/mp3_decode.cpp)
+target_link_libraries(velmora_win32_media_test PUBLIC velmora_portable ${VELMORA_WIN32_MEDIA_LIBRARIES} PRIVATE velmora_warnings)
+velmora_wine_test(picture_decode_test SOURCES ${tests}/picture_decode_test.cpp LIBRARIES velmora_win32_media_test)
+# The music files the Windows music tests read, made by Linux's lame and
+# ffmpeg before those tests run.
+set(VELMORA_MUSIC_FILES ${PROJECT_BINARY_DIR}/tests/work/music_files)
+add_test(NAME music_files COMMAND bash ${tests}/windows/music_files.sh ${VELMORA_MUSIC_FILES} ${PROJECT_SOURCE_DIR})
+set_tests_properties(music_files PROPERTIES FIXTURES_SETUP music_files LABELS wine)
+velmora_wine_test(music_decode_test SOURCES ${tests}/windows/music_decode_test.cpp LIBRARIES velmora_win32_media_test)
+set_tests_properties(music_decode_test PROPERTIES FIXTURES_REQUIRED "wine_session;music_files" WORKING_DIRECTORY ${VELMORA_MUSIC_FILES})
+# The DirectShow clock on the session's sound server, and once more with
+# no server at all (the graph cannot be built then).
+velmora_wine_test(track_test SOURCES ${tests}/windows/track_test.cpp LIBRARIES velmora_win32_media_test)
+set_tests_properties(track_test PROPERTIES ENVIRONMENT "GTEST_FILTER=-NoSoundServer.*")
+add_test(NAME track_no_sound_server_test
+  COMMAND bash -c "source \"$1/env\" && PULSE_SERVER=unix:/nonexistent GTEST_FILTER='NoSoundServer.*' exec wine \"$2\""
+          run ${VELMORA_WINE_SESSION} $<TARGET_FILE:track_test>
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests/work/track_test)
+set_tests_properties(track_no_sound_server_test PROPERTIES FIXTURES_REQUIRED wine_session LABELS wine)

@@ -64,3 +64,12 @@ public:
 private:
     std::string text_;
 };
+
+// The author's tools: the sections file.
+namespace log_site {
+inline constexpr LogSite sections_file{"sections", 0};
+}  // namespace log_site
+
+// Also hands every text written to listener, after the sink (the author's
+// overlay keeps the last shader error from it); an empty one removes it.
+void set_log_listener(LogSink listener);

@@ -109,6 +109,7 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
     for (long frames = 0; options.frames < 0 || frames < options.frames; ++frames) {
         const float t = transport_beat(transport, music);
         if (t > kLastBeat) break;
+        if (observe) observe(t);
         begin_frame(times);
         begin_overlay_frame(overlay, engine.hud.shown);
         if (frame_needs_drawing(transport)) {
@@ -118,7 +119,6 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
         engine.hold_screen = transport.paused;
         if (engine.hud.shown)
             engine.hud.lines = overlay_lines(t, transport.sections, &transport, scene.camera_mode, overlay, last_shader_error());
-        if (observe) observe(t);
         const bool go_on = engine.present();
         end_frame(times);
         end_overlay_frame(overlay);

@@ -57,7 +57,7 @@ bool build_demo_graph(DemoScene& scene);
 void compose_frame(DemoScene& scene, float t);
 
 class MusicPlayer;
-// Called in the real-time loop with each frame's beat, after composing and before presenting.
+// Called in the real-time loop with each frame's beat as soon as it is read, before drawing it.
 using FrameObserver = std::function<void(float beat)>;
 // The real-time loop: the music is the clock, until beat 308, a quit or
 // options.frames presented frames; the time keys and the overlay act on it.

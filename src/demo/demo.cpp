@@ -102,7 +102,6 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
     Engine& engine = scene.engine;
     Transport transport = start_transport(music, options.from_beat, options.loop_from, options.loop_to);
     engine.hud.shown = options.hud;
-    const ShaderErrorWatch shader_errors;
     OverlayClock overlay;
     if (!engine.present()) return;
     FrameTimes times = start_frame_times();
@@ -131,6 +130,8 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
 }
 
 int demo_main(const DemoOptions& options) {
+    // From the start, so the overlay also shows a shader that failed to build at start-up.
+    const ShaderErrorWatch shader_errors;
     // The track decodes on a second thread while the graph is built.
     std::future<Mp3DecodeResult> track;
     if (options.render_path.empty())

@@ -155,7 +155,8 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
         const float beat = static_cast<float>(render_frame_beat(encoding.from_beat, encoding.fps, frame));
         begin_overlay_frame(overlay, options.hud);
         compose_frame(scene, beat);
-        if (options.hud) engine.hud.lines = overlay_lines(beat, sections, nullptr, scene.camera_mode, overlay, "");
+        if (options.hud)
+            engine.hud.lines = overlay_lines(beat, sections, nullptr, scene.camera_mode, overlay, last_shader_error());
         // A present that reports a quit has still read its frame back, and
         // stop_capture below writes it out.
         const bool go_on = engine.present();

@@ -59,6 +59,8 @@ TEST_F(HudTest, TabShowsUprightTextInTheWindowButNotInARecording) {
     for (const auto& [x, y] : {std::pair{4, 45}, {6, 42}, {7, 39}, {2, 46}})
         EXPECT_LT(read_window_pixel(x, y).x, 0.3f) << x << "," << y;  // the panel's dark
 
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
     engine->stop_capture();
     // The recording holds the picture without the overlay: grey where the "L" is.
     EXPECT_NEAR(first_frame_red("videos/0001.mp4", 2, kHeight - 1 - 42, kWidth), 188, 12);  // 0.5 encoded as sRGB
@@ -83,4 +85,19 @@ TEST_F(HudTest, TheLastShaderErrorShowsUntilTheShaderBuildsAgain) {
     write_file("broken.glsl", kGoodShader);
     reload_shaders();
     EXPECT_EQ(last_shader_error(), "");
+}
+
+// GPU timestamps (read once available) and the CPU clock; the GL calls valid.
+TEST_F(HudTest, OverlayClockMeasuresFramesOnTheGpuAndTheCpu) {
+    OverlayClock clock;
+    for (int frame = 0; frame < 3 * kOverlayQueryRing; ++frame) {
+        begin_overlay_frame(clock, true);
+        paint_grey();
+        ASSERT_TRUE(engine->present());
+        end_overlay_frame(clock);
+    }
+    EXPECT_GT(clock.gpu_ms, 0.0);
+    EXPECT_GT(clock.cpu_ms, 0.0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    stop_overlay_clock(clock);
 }

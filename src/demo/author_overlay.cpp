@@ -86,6 +86,8 @@ void end_overlay_frame(OverlayClock& clock) {
     if (!clock.timing) return;
     const int slot = static_cast<int>(clock.frame % kOverlayQueryRing);
     glQueryCounter(clock.queries[2 * slot + 1], GL_TIMESTAMP);
+    // Where swapping does not flush (an offscreen surface) the stamps would never be taken.
+    glFlush();
     clock.pending[slot] = true;
     ++clock.frame;
     const Clock::time_point now = Clock::now();

@@ -87,10 +87,11 @@ TEST_F(HudTest, TheLastShaderErrorShowsUntilTheShaderBuildsAgain) {
     EXPECT_EQ(last_shader_error(), "");
 }
 
-// GPU timestamps (read once available) and the CPU clock; the GL calls valid.
+// GPU timestamps, read once available (a few frames late, later on a busy
+// machine), and the CPU clock; the GL calls valid.
 TEST_F(HudTest, OverlayClockMeasuresFramesOnTheGpuAndTheCpu) {
     OverlayClock clock;
-    for (int frame = 0; frame < 3 * kOverlayQueryRing; ++frame) {
+    for (int frame = 0; frame < 200 && clock.gpu_ms == 0.0; ++frame) {
         begin_overlay_frame(clock, true);
         paint_grey();
         ASSERT_TRUE(engine->present());

@@ -140,7 +140,8 @@ TEST_F(DemoProgramTest, RenderWithHudDiffersFromOneWithoutInTheOverlayOnly) {
         const auto run = run_command(headless("--render " + video + (hud ? " --hud" : "") +
                                               " --from 64 --to 65 --resolution 480x180 --fps 15"));
         ASSERT_EQ(run.exit_code, 0) << run.output;
-        const auto decode = run_command("ffmpeg -v error -y -i " + video + " -f rawvideo -pix_fmt rgb24 " + video + ".raw");
+        const auto decode =
+            run_command("ffmpeg -v error -y -i " + video + " -f rawvideo -pix_fmt rgb24 " + video + ".raw");
         ASSERT_EQ(decode.exit_code, 0) << decode.output;
         frames[hud] = read_file(video + ".raw");
         ASSERT_EQ(frames[hud].size(), std::size_t{kFrames} * kWidth * kHeight * 3);

@@ -88,7 +88,8 @@ TEST_F(RealTimeKeysTest, LoopWrapsTheMusicAndTheBeatTogether) {
     EXPECT_LT(beats[wrapped - 1], 72.0f);
     EXPECT_GE(beats[wrapped], 64.0f);
     EXPECT_LT(beats[wrapped], 64.5f);
-    for (std::size_t frame = 0; frame < beats.size(); ++frame) EXPECT_NEAR(beats[frame], music_beats[frame], 0.05f) << frame;
+    for (std::size_t frame = 0; frame < beats.size(); ++frame)
+        EXPECT_NEAR(beats[frame], music_beats[frame], 0.05f) << frame;
 }
 
 // The keys' moves, one after another, on the steady clock while stopped.

@@ -51,10 +51,11 @@ void watch_log(std::string_view text) {
 // text cut into lines of at most kHudColumns, onto the end of lines.
 void add_wrapped(std::vector<std::string>& lines, const std::string& text) {
     std::size_t at = 0;
-    while (at < text.size() && lines.size() < static_cast<std::size_t>(kHudRows)) {
+    const auto rows = static_cast<std::size_t>(kHudRows);
+    while (at < text.size() && lines.size() < rows) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
-        for (std::size_t piece = at; piece < end && lines.size() < static_cast<std::size_t>(kHudRows); piece += kHudColumns)
+        for (std::size_t piece = at; piece < end && lines.size() < rows; piece += kHudColumns)
             lines.push_back(text.substr(piece, std::min<std::size_t>(kHudColumns, end - piece)));
         at = end + 1;
     }

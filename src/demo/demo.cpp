@@ -117,7 +117,8 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
         }
         engine.hold_screen = transport.paused;
         if (engine.hud.shown)
-            engine.hud.lines = overlay_lines(t, transport.sections, &transport, scene.camera_mode, overlay, last_shader_error());
+            engine.hud.lines =
+                overlay_lines(t, transport.sections, &transport, scene.camera_mode, overlay, last_shader_error());
         const bool go_on = engine.present();
         end_frame(times);
         end_overlay_frame(overlay);

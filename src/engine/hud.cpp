@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr LogSite kHudLogSite{"hud", 0};
-
 // Texture units above any a node's bound samplers reach in practice; the
 // sampler objects there are unbound for the draw and the units emptied after.
 constexpr GLuint kTextUnit = 14;
@@ -81,7 +79,7 @@ bool make_hud(Hud& hud) {
     GLint linked = GL_FALSE;
     glGetProgramiv(hud.program, GL_LINK_STATUS, &linked);
     if (!linked) {
-        log_error(kHudLogSite, "the overlay's built-in program did not build; the overlay stays hidden.");
+        log_error(log_site::hud_program, "the overlay's built-in program did not build; the overlay stays hidden.");
         return false;
     }
     glCreateVertexArrays(1, &hud.vertex_array);
@@ -95,7 +93,8 @@ bool make_hud(Hud& hud) {
                     (kHudFont[glyph * kHudGlyphHeight + row] >> (kHudGlyphWidth - 1 - column)) & 1;
     hud.font = integer_texture(kFontWidth, kHudGlyphHeight);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTextureSubImage2D(hud.font, 0, 0, 0, kFontWidth, kHudGlyphHeight, GL_RED_INTEGER, GL_UNSIGNED_BYTE, texels.data());
+    glTextureSubImage2D(hud.font, 0, 0, 0, kFontWidth, kHudGlyphHeight, GL_RED_INTEGER, GL_UNSIGNED_BYTE,
+                        texels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     hud.text = integer_texture(kHudColumns, kHudRows);
     return true;

@@ -102,7 +102,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         body += "   ";
-        for (int bits : rows) body += " 0x" + std::string(1, "0123456789abcdef"[bits >> 4]) + "0123456789abcdef"[bits & 15] + ",";
+        for (int bits : rows) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, " 0x%02x,", bits);
+            body += hex;
+        }
         body += "  // " + std::to_string(character) + "\n";
     }
     std::FILE* out = std::fopen(argv[1], "wb");

@@ -124,6 +124,7 @@ TEST(TimeKeys, StepsJumpsLoopsAndClampsMoveTheMusic) {
     EXPECT_FALSE(transport.looping);
     music.seek(seconds_at(306.0));
     EXPECT_NEAR(after(0x27), kLastBeat, 1e-3f);  // clamped at the end
+    EXPECT_FALSE(start_transport(music, 0.0, 310.0, 320.0).looping);  // past the end: nothing to loop
 }
 
 TEST(SectionsFile, BadLinesAreReportedWithTheirNumberAndTheRestUsed) {

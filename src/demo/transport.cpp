@@ -90,10 +90,11 @@ Transport start_transport(MusicPlayer& music, double from_beat, double loop_from
     Transport transport;
     transport.sections = read_sections("assets/sections");
     double start = from_beat;
-    if (loop_to > loop_from) {
+    transport.loop_from = static_cast<float>(std::clamp<double>(loop_from, 0.0, kLastBeat));
+    transport.loop_to = static_cast<float>(std::clamp<double>(loop_to, 0.0, kLastBeat));
+    // A loop wholly past the end would hold the demo on its last beat: no loop then.
+    if (transport.loop_to > transport.loop_from) {
         transport.looping = true;
-        transport.loop_from = static_cast<float>(std::clamp<double>(loop_from, 0.0, kLastBeat));
-        transport.loop_to = static_cast<float>(std::clamp<double>(loop_to, 0.0, kLastBeat));
         if (from_beat < loop_from || from_beat >= loop_to) start = transport.loop_from;
     }
     music.seek(seconds_at(std::clamp<double>(start, 0.0, kLastBeat)));

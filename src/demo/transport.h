@@ -35,7 +35,8 @@ int section_at(const std::vector<Section>& sections, float beat);
 
 // Reads "assets/sections", seeks the music to from_beat (clamped to the
 // demo), or to loop_from when a loop [loop_from, loop_to) is given and
-// from_beat is outside it, and plays.
+// from_beat is outside it, and plays. The loop is clamped to the demo; one
+// that is empty then is no loop.
 Transport start_transport(MusicPlayer& music, double from_beat, double loop_from, double loop_to);
 // The beat of the frame about to be drawn: the music clock, sent back to
 // the loop's start once it reaches the loop's end.

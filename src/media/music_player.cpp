@@ -182,6 +182,7 @@ void MusicPlayer::pause() {
         std::lock_guard lock(p.mutex);
         if (!p.playing) return;
         p.playing = false;
+        if (p.track) platform::run_track(p.track, false);
         // Resuming plays on from what was heard, not from what was queued after it.
         p.next_frame = p.decoded ? std::llround(heard * p.audio.sample_rate) : 0;
         p.anchor_seconds = heard;

@@ -24,6 +24,10 @@ target_compile_definitions(velmora_portable PRIVATE
   VELMORA_BINARY_DIR="Z:${PROJECT_BINARY_DIR}")
 target_link_libraries(velmora_portable PRIVATE velmora_warnings)
 
+# WATCH: file-change notices for reload on save (ReadDirectoryChangesW)
+set(VELMORA_WIN32_WATCH_SOURCES ${src}/platform/win32/watch.cpp)
+set(VELMORA_WIN32_WATCH_LIBRARIES)
+
 add_library(velmora_wine_test_support STATIC ${tests}/support/files.cpp)
 target_include_directories(velmora_wine_test_support PUBLIC ${tests})
 target_compile_definitions(velmora_wine_test_support PUBLIC
@@ -47,3 +51,6 @@ target_link_libraries(wgl_probe PRIVATE opengl32 gdi32 velmora_warnings)
 add_test(NAME wgl_probe COMMAND wgl_probe)
 set_tests_properties(wgl_probe PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl"
   PASS_REGULAR_EXPRESSION "GL_VERSION 4\\.5 \\(Core Profile\\)")
+
+velmora_wine_test(folder_watch_test SOURCES ${tests}/folder_watch_test.cpp ${VELMORA_WIN32_WATCH_SOURCES}
+  LIBRARIES ${VELMORA_WIN32_WATCH_LIBRARIES})

@@ -33,6 +33,8 @@ inline constexpr LogSite internal_format{"image", 91};
 inline constexpr LogSite client_format{"image", 126};
 inline constexpr LogSite image_load{"image", 250};
 inline constexpr LogSite texture_check{"textures", 0};
+inline constexpr LogSite shader_include{"shaders", 0};
+inline constexpr LogSite reload{"reload", 0};
 }  // namespace log_site
 
 using LogSink = std::function<void(std::string_view)>;

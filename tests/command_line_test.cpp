@@ -72,3 +72,11 @@ TEST(Settings, ScanTakesWhatParsesLikeTheDialog) {
     EXPECT_TRUE(parse_resolution_strictly("720x99999999999", width, height));
     EXPECT_EQ(height, INT_MAX);
 }
+
+TEST(CommandLine, NoWatchTurnsReloadOffAndKeepsTheDialog) {
+    EXPECT_TRUE(parse({}).options.watch);
+    const auto result = parse({"--no-watch"});
+    ASSERT_TRUE(result.error.empty()) << result.error;
+    EXPECT_FALSE(result.options.watch);
+    EXPECT_TRUE(result.options.show_dialog);
+}

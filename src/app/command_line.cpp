@@ -39,7 +39,8 @@ std::string usage_text() {
            "       velmora --render OUT.mp4 [--resolution WxH] [--fps 60] [--from BEAT] [--to BEAT]\n"
            "                                               offline render: fixed frame clock, every frame\n"
            "                                               delivered, music muxed, headless\n"
-           "       velmora --help | --version\n";
+           "       velmora --help | --version\n"
+           "       --no-watch                              with any of these: no reload when asset files change\n";
 }
 
 CommandLineResult parse_command_line(int argc, const char* const* argv) {
@@ -89,6 +90,8 @@ CommandLineResult parse_command_line(int argc, const char* const* argv) {
             if (argument == "--fps") options.fps = value;
             if (argument == "--from") options.from_beat = value;
             if (argument == "--to") options.to_beat = value;
+        } else if (argument == "--no-watch") {
+            options.watch = false;
         } else {
             result.error = "unknown option '" + std::string(argument) + "'";
             return result;

@@ -16,6 +16,7 @@ struct CommandLine {
     double to_beat = 308.0;
     bool help = false;
     bool version = false;
+    bool watch = true;  // reload asset files when they change (real-time mode)
 };
 
 struct CommandLineResult {

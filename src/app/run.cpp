@@ -56,6 +56,7 @@ int run_program(const CommandLine& options) {
     demo.height = options.height;
     demo.display_mode = options.fullscreen ? DisplayMode::fullscreen : DisplayMode::windowed;
     demo.frames = options.frames;
+    demo.watch = options.watch;
     if (!options.render_path.empty()) {
         // An offline render needs no display: draw offscreen unless told otherwise.
         platform::prefer_offscreen_video();

@@ -6,6 +6,7 @@
 #include "demo/direction.h"
 #include "demo/frame_times.h"
 #include "demo/particles.h"
+#include "demo/reload.h"
 #include "demo/emission.h"
 #include "demo/timeline.h"
 #include "engine/asset_path.h"
@@ -101,6 +102,8 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, std::future
     music.seek(0.0);
     music.play();
     if (!scene.engine.present()) return;
+    AssetWatch watch;
+    if (options.watch) start_asset_watch(watch);
     FrameTimes times = start_frame_times();
     for (long frames = 0; options.frames < 0 || frames < options.frames; ++frames) {
         const float t = beats_at(music.position());
@@ -110,7 +113,9 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, std::future
         const bool go_on = scene.engine.present();
         end_frame(times);
         if (!go_on) break;
+        reload_changed_assets(watch, scene);
     }
+    stop_asset_watch(watch);
     if (const std::string summary = frame_time_summary(times); !summary.empty()) log_line(summary);
     stop_frame_times(times);
 }

@@ -24,6 +24,7 @@ struct DemoOptions {
     double fps = 60.0;
     double from_beat = 0.0;
     double to_beat = 308.0;
+    bool watch = true;  // real time: reload asset files when they change
 };
 
 // Everything a frame of the demo reads and keeps between frames.

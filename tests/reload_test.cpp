@@ -12,6 +12,8 @@
 #include "base/log.h"
 #include "demo/demo.h"
 #include "demo/reload.h"
+#include "graph/registry.h"
+#include "graph/shader_include.h"
 #include "support/files.h"
 #include "support/gl_fixture.h"
 #include "support/scene.h"
@@ -139,4 +141,53 @@ TEST_F(ReloadTest, EachEditReloadsOnceAndChangesThePicture) {
     }
     EXPECT_EQ(log.text().find("ERROR"), std::string::npos) << log.text();
     EXPECT_EQ(log.text().find("WARNING"), std::string::npos) << log.text();
+}
+
+TEST_F(ReloadTest, BadFilesKeepWhatWasReadAndIncludedFilesRebuildTheirUsers) {
+    const std::string kori = "assets/shaders/kori.glsl";
+    const std::string source = read_file(kori);
+    const GLuint working = node("kori.render").program;
+    write_file(kori, replaced(source, "out_color = color;", "out_color = colour;"));
+    log.clear();
+    EXPECT_TRUE(reload_asset(kori, *scene));
+    EXPECT_NE(log.text().find("compile error in kori.glsl/fragment"), std::string::npos);
+    EXPECT_EQ(node("kori.render").program, working);
+    EXPECT_EQ(last_shader_error().rfind(kori + ":", 0), 0u) << last_shader_error();
+
+    // Fixed by moving the colour into an included file; a change to that file rebuilds kori.
+    write_file("assets/shaders/basket_colour.glsl", "vec4 basket(vec4 c) { return c; }\n");
+    write_file(kori, replaced(replaced(source, "out_color = color;", "out_color = basket(color);"), "out vec4 out_color;",
+                              "out vec4 out_color;\n#include \"basket_colour.glsl\""));
+    EXPECT_TRUE(reload_asset(kori, *scene));
+    EXPECT_EQ(last_shader_error(), "");
+    const GLuint fixed = node("kori.render").program;
+    EXPECT_NE(fixed, working);
+    write_file("assets/shaders/basket_colour.glsl", "vec4 basket(vec4 c) { return c.bgra; }\n");
+    log.clear();
+    EXPECT_TRUE(reload_asset("assets/shaders/basket_colour.glsl", *scene));
+    EXPECT_EQ(log.text(), "ORVANE: Reloading 'assets/shaders/basket_colour.glsl'.\n");
+    EXPECT_NE(node("kori.render").program, fixed);
+
+    // A direction file that stops reading keeps every key.
+    const std::vector<PositionKey> keys = scene->animations[11].position_keys;
+    write_file("assets/direction", replaced(read_file("assets/direction"), "1   0.75 0.5 0.2 0", "1   0.75 x 0.2 0"));
+    log.clear();
+    EXPECT_TRUE(reload_asset("assets/direction", *scene));
+    EXPECT_NE(log.text().find("ORVANE (direction) ERROR: Direction file 'assets/direction' line "), std::string::npos)
+        << log.text();
+    ASSERT_EQ(scene->animations[11].position_keys.size(), keys.size());
+    EXPECT_EQ(scene->animations[11].position_keys[0].y, keys[0].y);
+
+    // Deleted, then a folder in its place: one line each, the picture stays.
+    const std::string picture = "assets/gfx/popotit/vahtimestari.png";
+    const GLuint texture = image("vahtimestari.png").texture;
+    for (bool folder : {false, true}) {
+        std::filesystem::remove_all(picture);
+        if (folder) std::filesystem::create_directory(picture);
+        log.clear();
+        EXPECT_TRUE(reload_asset(picture, *scene));
+        EXPECT_EQ(log.text(), "ORVANE (reload) WARNING: '" + picture + "' is gone or no longer a file: the demo keeps what it read.\n");
+        EXPECT_EQ(image("vahtimestari.png").texture, texture);
+    }
+    EXPECT_FALSE(reload_asset("assets/gfx/unused.png", *scene));
 }

@@ -198,8 +198,12 @@ bool decode_picture(const std::string& path, DecodedPicture& picture) {
 // Replaces the image's texture and handles by the decoded picture.
 void upload_picture(Image& image, const DecodedPicture& picture) {
     release_handles(image);
+    // The new name is made before the old one is freed, so it always differs:
+    // whatever still holds the old handles is plainly stale, never silently right.
+    GLuint fresh = 0;
+    glGenTextures(1, &fresh);
     if (image.texture != 0) glDeleteTextures(1, &image.texture);
-    glGenTextures(1, &image.texture);
+    image.texture = fresh;
     image.width = picture.width;
     image.height = picture.height;
     glBindTexture(GL_TEXTURE_2D, image.texture);

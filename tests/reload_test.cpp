@@ -178,8 +178,16 @@ TEST_F(ReloadTest, BadFilesKeepWhatWasReadAndIncludedFilesRebuildTheirUsers) {
     ASSERT_EQ(scene->animations[11].position_keys.size(), keys.size());
     EXPECT_EQ(scene->animations[11].position_keys[0].y, keys[0].y);
 
-    // Deleted, then a folder in its place: one line each, the picture stays.
+    // A picture of another shape: its layer turns about the new shape.
     const std::string picture = "assets/gfx/popotit/vahtimestari.png";
+    write_png(picture, 4, 2, std::vector<Rgba>(8, Rgba{255, 0, 0, 255}));
+    EXPECT_TRUE(reload_asset(picture, *scene));
+    for (const Layer& layer : scene->layers) {
+        if (layer.name != "vahtimestari") continue;
+        EXPECT_FLOAT_EQ(layer.animation->aspect, 0.5f);
+    }
+
+    // Deleted, then a folder in its place: one line each, the picture stays.
     const GLuint texture = image("vahtimestari.png").texture;
     for (bool folder : {false, true}) {
         std::filesystem::remove_all(picture);

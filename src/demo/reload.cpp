@@ -52,7 +52,7 @@ void reload_pictures(const std::vector<Image*>& pictures, DemoScene& scene) {
         renew_texture_handles(old_handles, *picture);
         // A layer turns about its picture's shape: follow a new size.
         for (Layer& layer : scene.layers) {
-            if (image(layer.texture_name).texture != picture->texture || picture->width <= 0) continue;
+            if (&image(layer.texture_name) != picture || picture->width <= 0) continue;
             layer.image_aspect = static_cast<float>(picture->height) / static_cast<float>(picture->width);
             layer.animation->set_pivot(layer.image_aspect, layer.rest_joints[0]);
         }

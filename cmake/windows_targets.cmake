@@ -71,6 +71,9 @@ set(VELMORA_WIN32_MEDIA_SOURCES
   ${src}/platform/win32/music_decode.cpp
   ${src}/platform/win32/audio.cpp)
 set(VELMORA_WIN32_MEDIA_LIBRARIES gdiplus ole32 strmiids msacm32)
+# WATCH: file-change notices for reload on save (ReadDirectoryChangesW)
+set(VELMORA_WIN32_WATCH_SOURCES ${src}/platform/win32/watch.cpp)
+set(VELMORA_WIN32_WATCH_LIBRARIES)
 
 add_library(velmora_wine_test_support STATIC ${tests}/support/files.cpp)
 target_include_directories(velmora_wine_test_support PUBLIC ${tests})
@@ -160,3 +163,5 @@ add_test(NAME track_no_sound_server_test
           run ${VELMORA_WINE_SESSION} $<TARGET_FILE:track_test>
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests/work/track_test)
 set_tests_properties(track_no_sound_server_test PROPERTIES FIXTURES_REQUIRED wine_session LABELS wine)
+velmora_wine_test(folder_watch_test SOURCES ${tests}/folder_watch_test.cpp ${VELMORA_WIN32_WATCH_SOURCES}
+  LIBRARIES ${VELMORA_WIN32_WATCH_LIBRARIES})

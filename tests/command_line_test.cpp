@@ -86,3 +86,11 @@ TEST(CommandLine, LoopAndHudForTheAuthor) {
     EXPECT_FALSE(parse({"--render", "out.mp4", "--loop", "64:72"}).error.empty());  // real time only
     EXPECT_TRUE(parse({"--render", "out.mp4", "--hud"}).error.empty());
 }
+
+TEST(CommandLine, NoWatchTurnsReloadOffAndKeepsTheDialog) {
+    EXPECT_TRUE(parse({}).options.watch);
+    const auto result = parse({"--no-watch"});
+    ASSERT_TRUE(result.error.empty()) << result.error;
+    EXPECT_FALSE(result.options.watch);
+    EXPECT_TRUE(result.options.show_dialog);
+}

@@ -170,3 +170,34 @@ TEST_F(DemoProgramTest, RenderWithHudDiffersFromOneWithoutInTheOverlayOnly) {
     EXPECT_LE(outside_max, 16);
     EXPECT_LT(static_cast<double>(outside_sum) / static_cast<double>(outside_count), 1.5);
 }
+
+TEST_F(DemoProgramTest, SavedShaderReloadsWhileTheDemoRunsUnlessWatchingIsOff) {
+    const std::string reloaded = "ORVANE: Reloading 'assets/shaders/kori.glsl'.";
+    auto waited = std::chrono::milliseconds(0);
+    for (const bool watching : {true, false}) {
+        std::vector<std::string> arguments = {"--resolution", "96x54", "--windowed", "--frames", "100000"};
+        if (!watching) arguments.push_back("--no-watch");
+        const std::string log_file = watching ? "watching.log" : "not_watching.log";
+        const pid_t demo = spawn_process(velmora_executable(), arguments,
+                                         {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, log_file);
+        ASSERT_GT(demo, 0);
+        // The frame loop has begun once the music is there.
+        for (int i = 0; i < 500 && read_file(log_file).find("Song succesfully") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        write_file("assets/shaders/kori.glsl", read_file("assets/shaders/kori.glsl") + "// saved\n");
+        // Without watching, wait twice as long as the reload took with it.
+        const auto saved = std::chrono::steady_clock::now();
+        while (watching ? read_file(log_file).find(reloaded) == std::string::npos
+                        : std::chrono::steady_clock::now() - saved < 2 * waited + std::chrono::milliseconds(500)) {
+            if (std::chrono::steady_clock::now() - saved > std::chrono::seconds(30)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - saved);
+        kill(demo, SIGINT);
+        EXPECT_NE(wait_for_process(demo, 30000), -1);
+        const std::string log = read_file(log_file);
+        EXPECT_EQ(log.find(reloaded) != std::string::npos, watching) << log;
+        EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "demo/author_overlay.h"
+#include "graph/shader_include.h"
 #include "graph/node.h"
 #include "graph/registry.h"
 #include "support/files.h"
@@ -67,19 +68,17 @@ TEST_F(HudTest, TabShowsUprightTextInTheWindowButNotInARecording) {
 }
 
 TEST_F(HudTest, TheLastShaderErrorShowsUntilTheShaderBuildsAgain) {
-    const ShaderErrorWatch watch;
     write_file("broken.glsl", kGoodShader);
     make_node("broken", "broken.glsl");
     write_file("broken.glsl", std::string(kGoodShader) + "\n#ifdef fragment\nnot glsl;\n#endif\n");
     reload_shaders();
     const std::string error = last_shader_error();
-    EXPECT_NE(error.find("broken.glsl/fragment"), std::string::npos) << error;
-    EXPECT_NE(error.find(":11("), std::string::npos) << error;  // the driver's line of "not glsl;"
+    EXPECT_EQ(error.rfind("broken.glsl:11(", 0), 0u) << error;  // the file and the driver's line of "not glsl;"
 
     const std::vector<std::string> lines = overlay_lines(66.5f, {{"theme", 64.0f}}, nullptr, 2, OverlayClock{}, error);
     EXPECT_EQ(lines[0], "beat   66.50  bar  17.3  theme");
     ASSERT_GT(lines.size(), 4u);
-    EXPECT_EQ(lines[4].rfind("shader: compile error in broken.glsl/fragment", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[4].rfind("shader: broken.glsl:11(", 0), 0u) << lines[4];
     for (const std::string& line : lines) EXPECT_LE(line.size(), static_cast<std::size_t>(kHudColumns));
 
     write_file("broken.glsl", kGoodShader);

@@ -4,37 +4,14 @@
 // spots sweep the wall.
 
 #ifdef vertex
-in vec2 position;
-in vec4 joint_weights;
-in ivec4 joint_indices;
-layout(std430) buffer pose { mat4 joints[]; };
-uniform mat4 object_to_clip;
-out vec2 uv;
-void main() {
-    mat4 skin = joint_weights.x * joints[joint_indices.x] + joint_weights.y * joints[joint_indices.y] +
-                joint_weights.z * joints[joint_indices.z] + joint_weights.w * joints[joint_indices.w];
-    gl_Position = object_to_clip * (skin * vec4(position, 0.0, 1.0));
-    uv = position;
-}
+#include "layer_vertex.glsl"
 #endif
 
 #ifdef fragment
-
-// Trilinear sampling at the isotropic level of detail for the footprint
-// (dx, dy) of a pixel in st: the anisotropic samplers the pictures are bound
-// with cost many taps on software drivers.
-vec4 sample_at(sampler2D s, vec2 st, vec2 dx, vec2 dy) {
-    vec2 size = vec2(textureSize(s, 0));
-    vec2 a = dx * size, b = dy * size;
-    return textureLod(s, st, 0.5 * log2(max(max(dot(a, a), dot(b, b)), 1e-6)));
-}
-in vec2 uv;
-uniform sampler2D image;
+#include "layer_fragment.glsl"
 uniform sampler2D akkuna1;
 uniform sampler2D akkuna2;
 uniform sampler2D akkuna3;
-uniform float time;
-layout(location = 0) out vec4 out_color;
 
 // Window coordinates: the picture's pixels around centre, 76 to the rim,
 // mapped to 0.45 of a view across, held inside one view (far-flung
@@ -51,7 +28,7 @@ vec3 through_glass(vec3 view, vec2 centre) {
 }
 
 void main() {
-    vec2 dx = dFdx(uv), dy = dFdy(uv);
+    footprint();
     vec4 wall = sample_at(image, uv, dx, dy);
     // All three views read at plain coordinates, then the one this window
     // shows is chosen: choosing coordinates per pixel is slow on software GL.

@@ -4,18 +4,12 @@
 // at the top of its climb. Poses swell or pop them about their hubs.
 
 #ifdef vertex
-in vec2 position;
-in vec4 joint_weights;
-in ivec4 joint_indices;
-layout(std430) buffer pose { mat4 joints[]; };
-uniform mat4 object_to_clip;
+#include "camera.glsl"
 uniform float time;
 out vec2 uv;
 out float fade;
 void main() {
-    mat4 skin = joint_weights.x * joints[joint_indices.x] + joint_weights.y * joints[joint_indices.y] +
-                joint_weights.z * joints[joint_indices.z] + joint_weights.w * joints[joint_indices.w];
-    vec4 p = skin * vec4(position, 0.0, 1.0);
+    vec4 p = skin_matrix() * vec4(position, 0.0, 1.0);
     float i = float(joint_indices.x / 2);
     float climb = fract(time * (0.035 + 0.012 * fract(i * 0.618)) + fract(i * 0.377));
     p.y += climb * 1.4 - 0.7;

@@ -4,11 +4,7 @@
 // Drawn from both sides.
 
 #ifdef vertex
-in vec2 position;
-in vec4 joint_weights;
-in ivec4 joint_indices;
-layout(std430) buffer pose { mat4 joints[]; };
-uniform mat4 object_to_clip;
+#include "camera.glsl"
 uniform float time;
 out vec2 uv;
 void main() {
@@ -20,32 +16,17 @@ void main() {
         float a = -time * 0.6;
         p = (hub + vec2(cos(a) * d.x - sin(a) * d.y, sin(a) * d.x + cos(a) * d.y)) / vec2(1024.0, 128.0);
     }
-    mat4 skin = joint_weights.x * joints[joint_indices.x] + joint_weights.y * joints[joint_indices.y] +
-                joint_weights.z * joints[joint_indices.z] + joint_weights.w * joints[joint_indices.w];
-    gl_Position = object_to_clip * (skin * vec4(p, 0.0, 1.0));
+    gl_Position = layer_position(p);
     uv = position;
 }
 #endif
 
 #ifdef fragment
-
-// Trilinear sampling at the isotropic level of detail for the footprint
-// (dx, dy) of a pixel in st: the anisotropic samplers the pictures are bound
-// with cost many taps on software drivers.
-vec4 sample_at(sampler2D s, vec2 st, vec2 dx, vec2 dy) {
-    vec2 size = vec2(textureSize(s, 0));
-    vec2 a = dx * size, b = dy * size;
-    return textureLod(s, st, 0.5 * log2(max(max(dot(a, a), dot(b, b)), 1e-6)));
-}
-in vec2 uv;
-uniform sampler2D image;
+#include "layer_fragment.glsl"
 uniform sampler2D z_depth;
-layout(location = 0) out vec4 out_color;
 
 void main() {
-    vec2 dx = dFdx(uv), dy = dFdy(uv);
-    vec4 color = sample_at(image, uv, dx, dy);
-    if (color.a < 0.02) discard;
+    vec4 color = layer_color();
     float z = sample_at(z_depth, uv, dx, dy).r;
     out_color = vec4(color.rgb * (0.6 + 0.5 * z), color.a);
 }

@@ -42,7 +42,8 @@ std::string usage_text() {
            "       velmora [--from BEAT] [--loop FROM:TO] [--hud]\n"
            "                                               real time from a beat, looping a range, with the\n"
            "                                               author's overlay (Tab); --hud in a render burns it in\n"
-           "       velmora --help | --version\n";
+           "       velmora --help | --version\n"
+           "       --no-watch                              with any of these: no reload when asset files change\n";
 }
 
 CommandLineResult parse_command_line(int argc, const char* const* argv) {
@@ -104,6 +105,8 @@ CommandLineResult parse_command_line(int argc, const char* const* argv) {
                 return result;
             }
             ++i;
+        } else if (argument == "--no-watch") {
+            options.watch = false;
         } else {
             result.error = "unknown option '" + std::string(argument) + "'";
             return result;

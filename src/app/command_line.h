@@ -18,6 +18,7 @@ struct CommandLine {
     bool hud = false;                        // --hud: the author's overlay from the start
     bool help = false;
     bool version = false;
+    bool watch = true;  // reload asset files when they change (real-time mode)
 };
 
 struct CommandLineResult {

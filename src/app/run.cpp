@@ -60,6 +60,7 @@ int run_program(const CommandLine& options) {
     demo.loop_from = options.loop_from;
     demo.loop_to = options.loop_to;
     demo.hud = options.hud;
+    demo.watch = options.watch;
     if (!options.render_path.empty()) {
         // An offline render needs no display: draw offscreen unless told otherwise.
         platform::prefer_offscreen_video();

@@ -195,6 +195,26 @@ bool decode_picture(const std::string& path, DecodedPicture& picture) {
     return ok;
 }
 
+// Replaces the image's texture and handles by the decoded picture.
+void upload_picture(Image& image, const DecodedPicture& picture) {
+    release_handles(image);
+    // The new name is made before the old one is freed, so it always differs:
+    // whatever still holds the old handles is plainly stale, never silently right.
+    GLuint fresh = 0;
+    glGenTextures(1, &fresh);
+    if (image.texture != 0) glDeleteTextures(1, &image.texture);
+    image.texture = fresh;
+    image.width = picture.width;
+    image.height = picture.height;
+    glBindTexture(GL_TEXTURE_2D, image.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 picture.pixels.data());
+    if (image.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // Without mipmaps the mipmap samplers would see an incomplete texture.
+    make_handles(image, image.mipmaps);
+}
+
 }  // namespace
 
 bool sampler_needs_mipmaps(int sampler_index) {
@@ -283,18 +303,18 @@ void Image::load() {
         glBindTexture(GL_TEXTURE_2D, 0);
         return;
     }
-    release_handles(*this);
-    if (texture != 0) glDeleteTextures(1, &texture);
-    glGenTextures(1, &texture);
-    width = picture.width;
-    height = picture.height;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 picture.pixels.data());
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    // Without mipmaps the mipmap samplers would see an incomplete texture.
-    make_handles(*this, mipmaps);
+    upload_picture(*this, picture);
+}
+
+bool reload_picture(Image& image) {
+    DecodedPicture picture;
+    if (image.path.empty()) return false;
+    if (!decode_picture_now(image.path, picture)) {
+        log_error(log_site::image_load, "Image '" + image.path + "' couldn't be loaded.");
+        return false;
+    }
+    upload_picture(image, picture);
+    return true;
 }
 
 void Image::release() {

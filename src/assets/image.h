@@ -69,6 +69,11 @@ namespace registry_detail {
 std::map<std::string, Image>& images();
 }  // namespace registry_detail
 
+// Decodes the image's file again into a new texture with new handles (a
+// picture being edited). A file that does not decode logs the load error
+// and keeps the old texture, handles and size: false.
+bool reload_picture(Image& image);
+
 // Releases every registered image, empties the map and deletes the samplers.
 void free_images();
 

@@ -33,6 +33,8 @@ inline constexpr LogSite internal_format{"image", 91};
 inline constexpr LogSite client_format{"image", 126};
 inline constexpr LogSite image_load{"image", 250};
 inline constexpr LogSite texture_check{"textures", 0};
+inline constexpr LogSite shader_include{"shaders", 0};
+inline constexpr LogSite reload{"reload", 0};
 }  // namespace log_site
 
 using LogSink = std::function<void(std::string_view)>;
@@ -70,7 +72,3 @@ namespace log_site {
 inline constexpr LogSite sections_file{"sections", 0};
 inline constexpr LogSite hud_program{"hud", 0};
 }  // namespace log_site
-
-// Also hands every text written to listener, after the sink (the author's
-// overlay keeps the last shader error from it); an empty one removes it.
-void set_log_listener(LogSink listener);

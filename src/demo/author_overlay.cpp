@@ -1,52 +1,15 @@
-// The overlay's lines, its frame clock and the shader error it shows.
+// The overlay's lines and its frame clock.
 #include "demo/author_overlay.h"
 
 #include <cmath>
 #include <cstdio>
-#include <string_view>
 
-#include "base/log.h"
 #include "engine/gl_loader.h"
 #include "engine/hud.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string& kept_shader_error() {
-    static std::string error;
-    return error;
-}
-
-std::string prefix_of(LogSite site, const char* level) {
-    return "ORVANE (" + std::string(site.unit) + ":" + std::to_string(site.line) + ") " + level + ": ";
-}
-
-// The message without its prefix and the "> " that quotes the driver's lines.
-std::string unquoted(std::string_view message) {
-    std::string text;
-    for (std::size_t at = 0; at < message.size();) {
-        std::size_t end = message.find('\n', at);
-        if (end == std::string_view::npos) end = message.size();
-        std::string_view line = message.substr(at, end - at);
-        if (line.substr(0, 2) == "> ") line.remove_prefix(2);
-        if (!line.empty() && line != ">") text += std::string(line) + "\n";
-        at = end + 1;
-    }
-    return text;
-}
-
-void watch_log(std::string_view text) {
-    static const std::string compile = prefix_of(log_site::shader_compile, "WARNING");
-    static const std::string link = prefix_of(log_site::program_link, "ERROR");
-    if (text.substr(0, compile.size()) == compile) {
-        kept_shader_error() = unquoted(text.substr(compile.size()));
-    } else if (text.substr(0, link.size()) == link) {
-        kept_shader_error() = unquoted(text.substr(link.size()));
-    } else if (text == "ORVANE: Reloading shaders.\n") {
-        kept_shader_error().clear();
-    }
-}
 
 // text cut into lines of at most kHudColumns, onto the end of lines.
 void add_wrapped(std::vector<std::string>& lines, const std::string& text) {
@@ -109,14 +72,6 @@ void stop_overlay_clock(OverlayClock& clock) {
     clock = OverlayClock{};
 }
 
-ShaderErrorWatch::ShaderErrorWatch() {
-    kept_shader_error().clear();
-    set_log_listener(watch_log);
-}
-
-ShaderErrorWatch::~ShaderErrorWatch() { set_log_listener({}); }
-
-std::string last_shader_error() { return kept_shader_error(); }
 
 std::vector<std::string> overlay_lines(float beat, const std::vector<Section>& sections, const Transport* transport,
                                        int camera_mode, const OverlayClock& clock, const std::string& shader_error) {

@@ -36,20 +36,6 @@ void end_overlay_frame(OverlayClock& clock);
 // Deletes the queries.
 void stop_overlay_clock(OverlayClock& clock);
 
-// Keeps the error of the last shader build from the log while it lives
-// ("compile error in NAME/stage:" or "errors while linking 'NAME':" and the
-// driver's lines, which carry the line number); a reload of the shaders
-// clears it, and a shader that fails again reports it again.
-class ShaderErrorWatch {
-public:
-    ShaderErrorWatch();
-    ~ShaderErrorWatch();
-    ShaderErrorWatch(const ShaderErrorWatch&) = delete;
-    ShaderErrorWatch& operator=(const ShaderErrorWatch&) = delete;
-};
-// The last shader build error, file and line included; empty once the shaders built.
-std::string last_shader_error();
-
 // What the overlay shows for the frame at beat; transport is null in an
 // offline render.
 std::vector<std::string> overlay_lines(float beat, const std::vector<Section>& sections, const Transport* transport,

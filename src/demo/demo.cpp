@@ -7,6 +7,7 @@
 #include "demo/direction.h"
 #include "demo/frame_times.h"
 #include "demo/particles.h"
+#include "demo/reload.h"
 #include "demo/emission.h"
 #include "demo/timeline.h"
 #include "demo/transport.h"
@@ -15,6 +16,7 @@
 #include "engine/screen_pass.h"
 #include "base/log.h"
 #include "graph/registry.h"
+#include "graph/shader_include.h"
 #include "demo/render.h"
 #include "media/music_player.h"
 
@@ -104,6 +106,8 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
     engine.hud.shown = options.hud;
     OverlayClock overlay;
     if (!engine.present()) return;
+    AssetWatch watch;
+    if (options.watch) start_asset_watch(watch);
     FrameTimes times = start_frame_times();
     for (long frames = 0; options.frames < 0 || frames < options.frames; ++frames) {
         const float t = transport_beat(transport, music);
@@ -123,16 +127,16 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
         end_frame(times);
         end_overlay_frame(overlay);
         if (!go_on) break;
+        if (reload_changed_assets(watch, scene)) transport.redraw = true;  // a paused picture shows the change
         apply_time_keys(transport, engine.key_pressed, music);
     }
+    stop_asset_watch(watch);
     if (const std::string summary = frame_time_summary(times); !summary.empty()) log_line(summary);
     stop_frame_times(times);
     stop_overlay_clock(overlay);
 }
 
 int demo_main(const DemoOptions& options) {
-    // From the start, so the overlay also shows a shader that failed to build at start-up.
-    const ShaderErrorWatch shader_errors;
     // The track decodes on a second thread while the graph is built.
     std::future<Mp3DecodeResult> track;
     if (options.render_path.empty())

@@ -29,6 +29,7 @@ struct DemoOptions {
     // The real-time mode loops beats [loop_from, loop_to) when loop_to > loop_from.
     double loop_from = 0.0, loop_to = 0.0;
     bool hud = false;  // the author's overlay from the start; in a render, burned into the frames
+    bool watch = true;  // real time: reload asset files when they change
 };
 
 // Everything a frame of the demo reads and keeps between frames.

@@ -212,3 +212,62 @@ void Layer::upload_pose() {
     glNamedBufferData(pose.id, static_cast<GLsizeiptr>(joint_matrices.size() * sizeof(Matrix4)), joint_matrices.data(),
                       GL_DYNAMIC_DRAW);
 }
+
+namespace {
+
+// Gives the registered buffer of that name these values, at its usage.
+template <typename T>
+void respecify(const std::string& name, const std::vector<T>& values) {
+    Buffer& stored = buffer(name);
+    stored.count = static_cast<std::int32_t>(values.size());
+    glNamedBufferData(stored.id, static_cast<GLsizeiptr>(values.size() * sizeof(T)), values.data(),
+                      usage_hint(stored.usage));
+}
+
+}  // namespace
+
+bool Layer::reload_files() {
+    if (!usable_) return false;
+    std::string new_image_path;
+    std::vector<Vector<2, float>> new_vertices, new_rest_joints, new_joint_offsets;
+    std::vector<std::uint32_t> new_indices, new_bones;
+    std::vector<Vector<4, float>> new_weights;
+    std::vector<Vector<4, int>> new_joint_ids;
+    std::vector<Matrix4> new_inverse_bind;
+    if (load_mesh_file(path + ".luu", new_image_path, new_vertices, new_indices, new_rest_joints, new_bones, new_weights,
+                       new_joint_ids, new_joint_offsets, new_inverse_bind) != ReadStatus::complete ||
+        new_rest_joints.empty())
+        return false;
+    std::vector<std::vector<float>> new_angles, new_scales;
+    std::vector<std::vector<Vector<3, float>>> new_offsets;
+    if (load_pose_file(path + ".ele", new_angles, new_scales, new_offsets) != ReadStatus::complete) return false;
+
+    vertices = std::move(new_vertices);
+    indices = std::move(new_indices);
+    rest_joints = std::move(new_rest_joints);
+    bones = std::move(new_bones);
+    weights = std::move(new_weights);
+    joint_ids = std::move(new_joint_ids);
+    joint_offsets = std::move(new_joint_offsets);
+    inverse_bind = std::move(new_inverse_bind);
+    pose_angles = std::move(new_angles);
+    pose_scales = std::move(new_scales);
+    pose_offsets = std::move(new_offsets);
+    scratch_ = make_pose_scratch(pose_angles);
+    posed_joints = rest_joints;
+    joint_matrices.assign(rest_joints.size(), Matrix4::identity());  // the pose buffer follows at the next draw
+
+    respecify(name + ".verts", vertices);
+    respecify(name + ".weights", weights);
+    respecify(name + ".joints", joint_ids);
+    respecify(name + ".indices", indices);
+    Node& render = node(render_name_);
+    render.count = static_cast<std::int32_t>(indices.size());
+    if (new_image_path != image_path) {
+        image_path = new_image_path;
+        texture_name = after_last_slash(image_path);
+        render.texture("image", load_image(texture_name, image_path, true), image_sampler_of(name));
+    }
+    animation->set_pivot(image_aspect, rest_joints[0]);
+    return true;
+}

@@ -30,6 +30,11 @@ public:
 
     // Binds the node again to the current registry resources; reads no file.
     void rebind(const Engine& engine);
+    // Reads "<path>.luu" and "<path>.ele" again (a file being edited) and
+    // gives the layer's buffers their new contents. A file that does not
+    // read whole, or a mesh without joints, leaves the layer as it was (the
+    // reader said why): false.
+    bool reload_files();
 
     // Draws the layer at beat t through world_to_clip into target (and, for
     // the two layers with a bloom output, bloom_target), then points the

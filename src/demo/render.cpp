@@ -15,6 +15,7 @@
 #include "demo/timeline.h"
 #include "engine/asset_path.h"
 #include "engine/capture.h"
+#include "graph/shader_include.h"
 #include "base/log.h"
 #include "media/mp3_decode.h"
 

@@ -6,6 +6,7 @@
 #include "engine/gl_loader.h"
 #include "base/log.h"
 #include "graph/node.h"
+#include "graph/shader_include.h"
 #include "graph/texture_binding.h"
 
 namespace {
@@ -29,11 +30,26 @@ std::string file_name_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string read_source(const std::string& path) {
+bool read_file_text(const std::string& path, std::string& text) {
     std::ifstream in(asset_path(path), std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    return text.str();
+    if (!in) return false;
+    std::stringstream read;
+    read << in.rdbuf();
+    text = read.str();
+    return true;
+}
+
+std::string read_source(const std::string& path) {
+    std::string text;
+    read_file_text(path, text);
+    return text;
+}
+
+// The first line of a log, for the one-line account of a failure.
+std::string first_line(const std::string& text) {
+    const std::size_t start = text.find_first_not_of('\n');
+    if (start == std::string::npos) return {};
+    return text.substr(start, text.find('\n', start) - start);
 }
 
 // Every line break becomes a line break followed by "> ".
@@ -77,13 +93,10 @@ std::string stage_source(const char* stage, const std::string& prelude, const st
     return source;
 }
 
-}  // namespace
-
-ProgramBuild build_program(const std::string& path, const std::string& prelude) {
-    return build_program_text(file_name_of(path), read_source(path), prelude);
-}
-
-ProgramBuild build_program_text(const std::string& name, const std::string& text, const std::string& prelude) {
+// Builds from text already holding its includes; files names the source
+// strings in compiler logs, and failure receives one line saying why.
+ProgramBuild build_from_source(const std::string& name, const std::string& text, const std::string& prelude,
+                               const std::vector<std::string>& files, std::string& failure) {
     ProgramBuild build;
     build.name = name;
     build.program = glCreateProgram();
@@ -103,7 +116,10 @@ ProgramBuild build_program_text(const std::string& name, const std::string& text
         GLint compiled = GL_FALSE;
         glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
         if (!compiled) {
-            log_warning(log_site::shader_compile, "compile error in " + label + ":\n> " + quote_lines(shader_log(shader)));
+            const std::string log = shader_log(shader);
+            log_warning(log_site::shader_compile,
+                        "compile error in " + label + ":\n> " + quote_lines(name_source_strings(log, files, false)));
+            failure = first_line(name_source_strings(log, files, true));
             for (GLuint earlier : shaders) {
                 glDetachShader(build.program, earlier);
                 glDeleteShader(earlier);
@@ -126,6 +142,7 @@ ProgramBuild build_program_text(const std::string& name, const std::string& text
         const std::string log = program_log(build.program);
         std::ofstream("shader_error.txt", std::ios::binary | std::ios::trunc) << log;
         log_error(log_site::program_link, "errors while linking '" + build.name + "':\n" + quote_lines(log));
+        failure = "errors while linking '" + build.name + "': " + first_line(log);
         for (GLuint shader : shaders) glDeleteShader(shader);
         // The failed program is never used again; keeping it would leak it.
         glDeleteProgram(build.program);
@@ -139,4 +156,26 @@ ProgramBuild build_program_text(const std::string& name, const std::string& text
     }
     build.kind = compute ? 2 : 1;
     return build;
+}
+
+}  // namespace
+
+ProgramBuild build_program(const std::string& path, const std::string& prelude) {
+    const ShaderSource source = insert_includes(path, read_source(path), read_file_text);
+    record_shader_files(path, source.files);
+    std::string failure = source.error;
+    ProgramBuild build;
+    if (!source.error.empty()) {
+        build.name = file_name_of(path);
+        log_error(log_site::shader_include, source.error);
+    } else {
+        build = build_from_source(file_name_of(path), source.text, prelude, source.files, failure);
+    }
+    record_shader_failure(path, failure);
+    return build;
+}
+
+ProgramBuild build_program_text(const std::string& name, const std::string& text, const std::string& prelude) {
+    std::string failure;
+    return build_from_source(name, text, prelude, {name}, failure);
 }

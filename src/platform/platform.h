@@ -278,3 +278,21 @@ double track_duration(Track* track);
 void close_track(Track* track);
 
 }  // namespace platform
+
+// ---- File-change notices ---------------------------------------------------
+
+namespace platform {
+
+struct FolderWatch;  // notices of changes anywhere below one folder
+
+// Starts watching folder and every folder below it (also those made later)
+// for files written, made, deleted or renamed. Null, with why, when the
+// system refuses.
+FolderWatch* watch_folder(const std::string& folder, std::string& why);
+// The next changed path, relative to the folder with "/" separators, without
+// waiting; false when none is pending. A rename gives both names.
+bool next_changed_path(FolderWatch* watch, std::string& path);
+// Stops watching and frees the handle. Null is ignored.
+void close_folder_watch(FolderWatch* watch);
+
+}  // namespace platform

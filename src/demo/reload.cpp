@@ -1,0 +1,143 @@
+// Reloading the asset files that changed while the demo plays.
+#include "demo/reload.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "assets/image.h"
+#include "base/log.h"
+#include "demo/demo.h"
+#include "demo/direction_reader.h"
+#include "engine/asset_path.h"
+#include "graph/registry.h"
+#include "graph/shader_include.h"
+#include "graph/texture_renewal.h"
+
+namespace {
+
+constexpr const char* kDirection = "assets/direction";
+
+bool is_file(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(asset_path(path), error);
+}
+
+// Nodes built from path or including it, in name order.
+std::vector<Node*> shader_users(const std::string& path) {
+    std::vector<Node*> users;
+    for (auto& [name, record] : registry_detail::nodes())
+        if (!record.path.empty() && shader_reads_file(record.path, path)) users.push_back(&record);
+    return users;
+}
+
+std::vector<Image*> picture_users(const std::string& path) {
+    std::vector<Image*> users;
+    for (auto& [name, record] : registry_detail::images())
+        if (record.path == path) users.push_back(&record);
+    return users;
+}
+
+std::vector<Layer*> mesh_users(const std::string& path, DemoScene& scene) {
+    std::vector<Layer*> users;
+    for (Layer& layer : scene.layers)
+        if (layer.path + ".luu" == path || layer.path + ".ele" == path) users.push_back(&layer);
+    return users;
+}
+
+void reload_pictures(const std::vector<Image*>& pictures, DemoScene& scene) {
+    for (Image* picture : pictures) {
+        GLuint64 old_handles[kSamplerCount];
+        std::copy(std::begin(picture->handles), std::end(picture->handles), old_handles);
+        if (!reload_picture(*picture)) continue;
+        renew_texture_handles(old_handles, *picture);
+        // A layer turns about its picture's shape: follow a new size.
+        for (Layer& layer : scene.layers) {
+            if (&image(layer.texture_name) != picture || picture->width <= 0) continue;
+            layer.image_aspect = static_cast<float>(picture->height) / static_cast<float>(picture->width);
+            layer.animation->set_pivot(layer.image_aspect, layer.rest_joints[0]);
+        }
+    }
+}
+
+// New key lists for every record; the pivots, cameras and layers stay.
+void reload_direction(DemoScene& scene) {
+    std::vector<Animation> animations;
+    std::vector<DirectionEntry> entries;
+    if (read_direction_file(kDirection, animations, entries) != ReadStatus::complete) return;  // the reader said why
+    if (animations.size() < kRequiredRecords) {
+        log_warning(log_site::reload, std::string("'") + kDirection + "' has " + std::to_string(animations.size()) +
+                                          " records; the demo needs at least " + std::to_string(kRequiredRecords) +
+                                          ": the old keys stay.");
+        return;
+    }
+    bool same_layers = animations.size() == scene.animations.size();
+    for (const Layer& layer : scene.layers) {
+        const auto record = static_cast<std::size_t>(layer.animation - scene.animations.data());
+        same_layers = same_layers && record < entries.size() && entries[record].name == layer.name &&
+                      entries[record].path == layer.path;
+    }
+    for (std::size_t i = 0; i < std::min(animations.size(), scene.animations.size()); ++i) {
+        Animation& kept = scene.animations[i];
+        kept.position_keys = std::move(animations[i].position_keys);
+        kept.pose_keys = std::move(animations[i].pose_keys);
+        kept.rotation.keys = std::move(animations[i].rotation.keys);
+        kept.scale.keys = std::move(animations[i].scale.keys);
+    }
+    if (!same_layers)
+        log_warning(log_site::reload, std::string("'") + kDirection +
+                                          "' adds, removes or renames entries: their keys are read, their layers "
+                                          "change at the next start.");
+}
+
+}  // namespace
+
+void start_asset_watch(AssetWatch& watch) {
+    std::string folder = asset_path("assets/");
+    folder.pop_back();
+    std::string why;
+    watch.folder = platform::watch_folder(folder, why);
+    if (!watch.folder)
+        log_warning(log_site::reload, "cannot watch '" + folder + "' (" + why + "): files are not reloaded when they change.");
+}
+
+bool reload_changed_assets(AssetWatch& watch, DemoScene& scene) {
+    if (!watch.folder) return false;
+    bool reloaded = false;
+    const auto now = std::chrono::steady_clock::now();
+    std::string path;
+    while (platform::next_changed_path(watch.folder, path)) watch.changed["assets/" + path] = now;
+    for (auto entry = watch.changed.begin(); entry != watch.changed.end();) {
+        if (now - entry->second < kQuietTime) {
+            ++entry;
+            continue;
+        }
+        const std::string quiet = entry->first;
+        entry = watch.changed.erase(entry);
+        reloaded = reload_asset(quiet, scene) || reloaded;
+    }
+    return reloaded;
+}
+
+void stop_asset_watch(AssetWatch& watch) {
+    platform::close_folder_watch(watch.folder);
+    watch.folder = nullptr;
+    watch.changed.clear();
+}
+
+bool reload_asset(const std::string& path, DemoScene& scene) {
+    const std::vector<Node*> shaders = shader_users(path);
+    const std::vector<Image*> pictures = picture_users(path);
+    const std::vector<Layer*> layers = mesh_users(path, scene);
+    const bool direction = path == kDirection;
+    if (shaders.empty() && pictures.empty() && layers.empty() && !direction) return false;
+    if (!is_file(path)) {
+        log_warning(log_site::reload, "'" + path + "' is gone or no longer a file: the demo keeps what it read.");
+        return true;
+    }
+    log_line("ORVANE: Reloading '" + path + "'.");
+    for (Node* shader : shaders) shader->reload();
+    reload_pictures(pictures, scene);
+    for (Layer* layer : layers) layer->reload_files();
+    if (direction) reload_direction(scene);
+    return true;
+}

@@ -24,6 +24,11 @@ target_compile_definitions(velmora_portable PRIVATE
   VELMORA_BINARY_DIR="Z:${PROJECT_BINARY_DIR}")
 target_link_libraries(velmora_portable PRIVATE velmora_warnings)
 
+# The window, its WGL context and display modes, the message pump, message
+# boxes and the console.
+set(VELMORA_WIN32_CORE_SOURCES ${src}/platform/win32/window.cpp ${src}/platform/win32/input.cpp)
+set(VELMORA_WIN32_CORE_LIBRARIES opengl32 gdi32 user32)
+
 add_library(velmora_wine_test_support STATIC ${tests}/support/files.cpp)
 target_include_directories(velmora_wine_test_support PUBLIC ${tests})
 target_compile_definitions(velmora_wine_test_support PUBLIC
@@ -47,3 +52,70 @@ target_link_libraries(wgl_probe PRIVATE opengl32 gdi32 velmora_warnings)
 add_test(NAME wgl_probe COMMAND wgl_probe)
 set_tests_properties(wgl_probe PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl"
   PASS_REGULAR_EXPRESSION "GL_VERSION 4\\.5 \\(Core Profile\\)")
+
+# The whole program from the same sources as the Linux build: the engine
+# (orvane) and the demo over the Win32 back end of all four groups.
+# VELMORA_WIN32_EXTRA_SOURCES names back-end files kept outside the tree
+# while a group's files are still being written.
+set(VELMORA_WIN32_EXTRA_SOURCES "" CACHE STRING "Win32 back-end sources from outside the tree")
+set(VELMORA_WIN32_EXTRA_LIBRARIES "" CACHE STRING "Libraries those sources need")
+set(win32_all ${VELMORA_WIN32_CORE_SOURCES} ${VELMORA_WIN32_DIALOG_SOURCES} ${VELMORA_WIN32_MEDIA_SOURCES}
+  ${VELMORA_WIN32_PROCESS_SOURCES} ${VELMORA_WIN32_EXTRA_SOURCES})
+# Resources carry no symbols a library member would be linked for: they go
+# into the program itself.
+set(win32_resources ${win32_all})
+list(FILTER win32_resources INCLUDE REGEX "\\.(rc|manifest)$")
+list(FILTER win32_all EXCLUDE REGEX "\\.(rc|manifest)$")
+add_library(velmora_win32 STATIC ${win32_all})
+target_link_libraries(velmora_win32 PUBLIC velmora_portable ${VELMORA_WIN32_CORE_LIBRARIES}
+  ${VELMORA_WIN32_DIALOG_LIBRARIES} ${VELMORA_WIN32_MEDIA_LIBRARIES} ${VELMORA_WIN32_PROCESS_LIBRARIES}
+  ${VELMORA_WIN32_EXTRA_LIBRARIES} PRIVATE velmora_warnings)
+
+add_library(orvane STATIC
+  ${src}/engine/message_box.cpp
+  ${src}/engine/gl_loader.cpp
+  ${src}/engine/engine.cpp
+  ${src}/engine/present.cpp
+  ${src}/engine/screen_pass.cpp
+  ${src}/graph/texture_binding.cpp
+  ${src}/graph/registry.cpp
+  ${src}/graph/program_build.cpp
+  ${src}/graph/node.cpp
+  ${src}/graph/node_wiring.cpp
+  ${src}/graph/uniforms.cpp
+  ${src}/graph/node_run.cpp
+  ${src}/graph/texture_check.cpp
+  ${src}/assets/image.cpp
+  ${src}/media/mp3_decode.cpp
+  ${src}/media/music_player.cpp
+  ${src}/engine/capture.cpp
+  ${src}/engine/encoder_process.cpp
+  ${src}/engine/video_folder.cpp
+  ${src}/engine/render_limit.cpp
+)
+target_link_libraries(orvane PUBLIC velmora_portable velmora_win32 opengl32 PRIVATE velmora_warnings)
+
+add_library(velmora_demo STATIC
+  ${src}/app/run.cpp
+  ${src}/demo/layer.cpp
+  ${src}/demo/direction.cpp
+  ${src}/demo/emission.cpp
+  ${src}/demo/camera.cpp
+  ${src}/demo/twister.cpp
+  ${src}/demo/frame_times.cpp
+  ${src}/demo/particles.cpp
+  ${src}/demo/demo.cpp
+  ${src}/demo/frame.cpp
+  ${src}/demo/render.cpp
+  ${src}/app/dialog_picture.cpp
+)
+set_source_files_properties(${src}/demo/twister.cpp PROPERTIES COMPILE_OPTIONS "-ffp-contract=off;-ftree-vectorize;-fvect-cost-model=dynamic")
+target_link_libraries(velmora_demo PUBLIC orvane PRIVATE velmora_warnings)
+target_compile_definitions(velmora_demo PRIVATE VELMORA_VERSION="${PROJECT_VERSION}")
+
+# velmora.exe: a console program, so a terminal, a pipe or a test reads the
+# log as it is written; started from the desktop it gets a console window
+# of its own.
+add_executable(velmora ${src}/app/main.cpp ${win32_resources})
+target_link_libraries(velmora PRIVATE velmora_demo velmora_warnings)
+set_target_properties(velmora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

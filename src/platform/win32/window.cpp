@@ -137,9 +137,8 @@ HGLRC create_context(const ContextFunctions& functions, HDC device_context, cons
                               0};
     const HGLRC context = functions.create_context(device_context, nullptr, attributes);
     if (!context) {
-        why = "wglCreateContextAttribsARB gave no " + std::to_string(request.gl_major) + "." +
-              std::to_string(request.gl_minor) + " core context (error " + std::to_string(GetLastError() & 0xFFFF) +
-              ")";
+        why = "the driver gives no OpenGL " + std::to_string(request.gl_major) + "." +
+              std::to_string(request.gl_minor) + " core context";
         return nullptr;
     }
     if (wglMakeCurrent(device_context, context)) return context;

@@ -59,6 +59,15 @@ set_tests_properties(wgl_probe PROPERTIES FIXTURES_REQUIRED wine_session LABELS 
 # while a group's files are still being written.
 set(VELMORA_WIN32_EXTRA_SOURCES "" CACHE STRING "Win32 back-end sources from outside the tree")
 set(VELMORA_WIN32_EXTRA_LIBRARIES "" CACHE STRING "Libraries those sources need")
+# The program links only once every group's functions are there.
+if((VELMORA_WIN32_DIALOG_SOURCES AND VELMORA_WIN32_MEDIA_SOURCES AND VELMORA_WIN32_PROCESS_SOURCES)
+   OR VELMORA_WIN32_EXTRA_SOURCES)
+  set(velmora_win32_complete ON)
+else()
+  set(velmora_win32_complete OFF)
+  message(STATUS "Not every Win32 back-end group is in the tree yet: velmora.exe and its tests are not built")
+endif()
+if(velmora_win32_complete)
 set(win32_all ${VELMORA_WIN32_CORE_SOURCES} ${VELMORA_WIN32_DIALOG_SOURCES} ${VELMORA_WIN32_MEDIA_SOURCES}
   ${VELMORA_WIN32_PROCESS_SOURCES} ${VELMORA_WIN32_EXTRA_SOURCES})
 # Resources carry no symbols a library member would be linked for: they go
@@ -119,3 +128,12 @@ target_compile_definitions(velmora_demo PRIVATE VELMORA_VERSION="${PROJECT_VERSI
 add_executable(velmora ${src}/app/main.cpp ${win32_resources})
 target_link_libraries(velmora PRIVATE velmora_demo velmora_warnings)
 set_target_properties(velmora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+
+# velmora.exe under Wine: the banner of a short windowed run, and the
+# loader's box (answered with Enter) when there is no 4.5 context.
+foreach(mode banner no-gl45)
+  add_test(NAME velmora_${mode} COMMAND bash ${tests}/windows/program_test.sh ${VELMORA_WINE_SESSION}
+    $<TARGET_FILE:velmora> ${mode})
+  set_tests_properties(velmora_${mode} PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl" TIMEOUT 120)
+endforeach()
+endif()

@@ -136,4 +136,31 @@ foreach(mode banner no-gl45)
     $<TARGET_FILE:velmora> ${mode})
   set_tests_properties(velmora_${mode} PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl" TIMEOUT 120)
 endforeach()
+
+# The GL tests of the engine and the graph from the same test sources, on
+# a real WGL 4.5 context (Mesa through Wine). Not here: engine_test,
+# screen_pass_test and gl_loader_test (they look at SDL's events and
+# contexts), image_test, layer_test, demo_test and picture_prefetch_test
+# (they write their PNGs with SDL_image), texture_check_test (setenv).
+add_library(velmora_wine_gl_support STATIC ${tests}/support/gl_fixture.cpp ${tests}/support/shaders.cpp)
+target_link_libraries(velmora_wine_gl_support PUBLIC velmora_wine_test_support velmora_demo PRIVATE velmora_warnings)
+foreach(name registry_test node_wiring_test uniforms_test node_run_test program_build_test)
+  velmora_wine_test(${name} LABELS gl TIMEOUT 120 SOURCES ${tests}/${name}.cpp LIBRARIES velmora_wine_gl_support)
+endforeach()
+
+# One frame at beats 0, 64, 176 and 288 at 320x180 by frame_shot.exe,
+# compared with the Linux build's (its frame_shot test; ./setup.sh test
+# runs the Linux suite first).
+set(VELMORA_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build CACHE PATH "The Linux build whose frames the Windows ones are compared with")
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/frames)
+add_executable(frame_shot ${tests}/frame_shot.cpp)
+target_link_libraries(frame_shot PRIVATE velmora_demo velmora_warnings)
+add_test(NAME frame_shot COMMAND frame_shot 320 180 Z:${PROJECT_BINARY_DIR}/frames/windows_ 0 64 176 288
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+set_tests_properties(frame_shot PROPERTIES FIXTURES_REQUIRED wine_session FIXTURES_SETUP windows_frames
+  LABELS "wine;gl" TIMEOUT 120)
+velmora_wine_test(frame_compare_test LABELS gl SOURCES ${tests}/windows/frame_compare_test.cpp)
+target_compile_definitions(frame_compare_test PRIVATE VELMORA_LINUX_FRAMES="Z:${VELMORA_LINUX_BUILD}/frames/linux_"
+  VELMORA_WINDOWS_FRAMES="Z:${PROJECT_BINARY_DIR}/frames/windows_")
+set_tests_properties(frame_compare_test PROPERTIES FIXTURES_REQUIRED "wine_session;windows_frames")
 endif()

@@ -1,4 +1,5 @@
 // Building a program from one source file that holds all its stages.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -30,7 +31,9 @@ std::string file_name_of(const std::string& path) {
 }
 
 std::string read_source(const std::string& path) {
-    std::ifstream in(asset_path(path), std::ios::binary);
+    // The name is UTF-8: a narrow name would be read in the Windows code page.
+    const std::string file = asset_path(path);
+    std::ifstream in(std::filesystem::path(std::u8string(file.begin(), file.end())), std::ios::binary);
     std::stringstream text;
     if (in) text << in.rdbuf();
     return text.str();

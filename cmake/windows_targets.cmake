@@ -53,6 +53,10 @@ add_test(NAME wgl_probe COMMAND wgl_probe)
 set_tests_properties(wgl_probe PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl"
   PASS_REGULAR_EXPRESSION "GL_VERSION 4\\.5 \\(Core Profile\\)")
 
+# The window back end alone: styles, display modes, pump, console.
+velmora_wine_test(window_test LABELS gl TIMEOUT 60 SOURCES ${tests}/windows/window_test.cpp ${VELMORA_WIN32_CORE_SOURCES}
+  LIBRARIES ${VELMORA_WIN32_CORE_LIBRARIES})
+
 # The whole program from the same sources as the Linux build: the engine
 # (orvane) and the demo over the Win32 back end of all four groups.
 # VELMORA_WIN32_EXTRA_SOURCES names back-end files kept outside the tree

@@ -7,6 +7,8 @@
 #include <GL/gl.h>
 #include <GL/wglext.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/win32/window.h"
@@ -226,4 +228,46 @@ TEST(Win32Console, AnExistingStandardOutputIsKept) {
     EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), before);
     EXPECT_EQ(platform::video_driver_name(), "windows");
     EXPECT_TRUE(platform::display_available());
+}
+
+// Run by the test below in a child with no standard handles at all, as a
+// program started without a console would be: it must get one for its log.
+TEST(Win32Console, WithoutStandardOutputAConsoleIsMade) {
+    const char* result_file = std::getenv("VELMORA_CONSOLE_RESULT");
+    if (result_file) {
+        platform::attach_console();
+        const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+        const bool console = output && output != INVALID_HANDLE_VALUE && GetFileType(output) == FILE_TYPE_CHAR &&
+                             GetConsoleWindow() != nullptr && std::fputs("log line\n", stdout) >= 0;
+        if (std::FILE* file = std::fopen(result_file, "w")) {
+            std::fputs(console ? "console" : "none", file);
+            std::fclose(file);
+        }
+        return;
+    }
+    const std::string result = "console_result.txt";
+    std::remove(result.c_str());
+    char program[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    std::string command = std::string("\"") + program + "\" --gtest_filter=Win32Console.WithoutStandardOutputAConsoleIsMade";
+    SetEnvironmentVariableA("VELMORA_CONSOLE_RESULT", result.c_str());
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;  // all three null
+    PROCESS_INFORMATION child{};
+    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                                        nullptr, &startup, &child);
+    SetEnvironmentVariableA("VELMORA_CONSOLE_RESULT", nullptr);
+    ASSERT_TRUE(started) << GetLastError();
+    const DWORD waited = WaitForSingleObject(child.hProcess, 20000);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(child.hProcess, 1);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    ASSERT_EQ(waited, WAIT_OBJECT_0);
+    std::FILE* file = std::fopen(result.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    char text[16] = {};
+    std::fgets(text, sizeof text, file);
+    std::fclose(file);
+    EXPECT_STREQ(text, "console");
 }

@@ -24,6 +24,42 @@ target_compile_definitions(velmora_portable PRIVATE
   VELMORA_BINARY_DIR="Z:${PROJECT_BINARY_DIR}")
 target_link_libraries(velmora_portable PRIVATE velmora_warnings)
 
+# The settings dialog and the program's resources (dialog 128, bitmap 1004,
+# icon 101, the manifest). The picture and the icon are drawn by our own
+# code, compiled for the build machine and run there. The resource object
+# library must be linked straight into each executable that shows the dialog.
+enable_language(RC)
+find_program(VELMORA_HOST_CXX NAMES g++ c++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(dialog_resources ${PROJECT_BINARY_DIR}/dialog_resources)
+set(dialog_resources_tool ${PROJECT_SOURCE_DIR}/tools/dialog_resources)
+set(dialog_resources_sources ${dialog_resources_tool}/main.cpp ${dialog_resources_tool}/resource_images.cpp
+  ${src}/app/dialog_picture.cpp ${src}/app/program_icon.cpp)
+add_custom_command(OUTPUT ${dialog_resources}/velmora_dialog_resources
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${dialog_resources}
+  COMMAND ${VELMORA_HOST_CXX} -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -I${src}
+    ${dialog_resources_sources} -o ${dialog_resources}/velmora_dialog_resources
+  DEPENDS ${dialog_resources_sources} ${dialog_resources_tool}/resource_images.h
+    ${src}/app/dialog_picture.h ${src}/app/program_icon.h
+  COMMENT "Building velmora_dialog_resources for the build machine")
+add_custom_command(OUTPUT ${dialog_resources}/dialog_picture.bmp ${dialog_resources}/velmora.ico
+  COMMAND ${dialog_resources}/velmora_dialog_resources dialog_picture.bmp velmora.ico
+  WORKING_DIRECTORY ${dialog_resources}
+  DEPENDS ${dialog_resources}/velmora_dialog_resources
+  COMMENT "Drawing the dialog picture and the icon")
+add_library(velmora_win32_resources OBJECT ${src}/platform/win32/resources/velmora.rc
+  ${dialog_resources}/dialog_picture.bmp ${dialog_resources}/velmora.ico)
+target_include_directories(velmora_win32_resources PRIVATE ${src}/platform/win32/resources ${dialog_resources})
+set_source_files_properties(${src}/platform/win32/resources/velmora.rc PROPERTIES OBJECT_DEPENDS
+  "${dialog_resources}/dialog_picture.bmp;${dialog_resources}/velmora.ico;${src}/platform/win32/resources/velmora.manifest;${src}/platform/win32/resources/resource_ids.h")
+set(VELMORA_WIN32_DIALOG_SOURCES ${src}/platform/win32/settings_dialog.cpp)
+set(VELMORA_WIN32_DIALOG_LIBRARIES velmora_win32_resources comctl32 user32 gdi32)
+# MEDIA: pictures through GDI+, music played by DirectShow and decoded by ACM.
+set(VELMORA_WIN32_MEDIA_SOURCES
+  ${src}/platform/win32/picture.cpp
+  ${src}/platform/win32/track.cpp
+  ${src}/platform/win32/music_decode.cpp
+  ${src}/platform/win32/audio.cpp)
+set(VELMORA_WIN32_MEDIA_LIBRARIES gdiplus ole32 strmiids msacm32)
 # The window, its WGL context and display modes, the message pump, message
 # boxes and the console.
 set(VELMORA_WIN32_CORE_SOURCES ${src}/platform/win32/window.cpp ${src}/platform/win32/input.cpp)
@@ -53,6 +89,47 @@ add_test(NAME wgl_probe COMMAND wgl_probe)
 set_tests_properties(wgl_probe PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl"
   PASS_REGULAR_EXPRESSION "GL_VERSION 4\\.5 \\(Core Profile\\)")
 
+# The settings dialog under Wine on the session's display. It links the
+# termination handlers, which come with the process group's files; until
+# those build for Windows, VELMORA_DIALOG_TEST_EXTRA_SOURCES may name a file
+# that gives them.
+set(VELMORA_DIALOG_TEST_EXTRA_SOURCES "" CACHE STRING "Extra sources the dialog test links")
+if(DEFINED VELMORA_WIN32_PROCESS_SOURCES OR VELMORA_DIALOG_TEST_EXTRA_SOURCES)
+  velmora_wine_test(settings_dialog_test TIMEOUT 60
+    SOURCES ${tests}/windows/settings_dialog_test.cpp ${VELMORA_WIN32_DIALOG_SOURCES}
+      ${src}/app/dialog_picture.cpp ${VELMORA_WIN32_PROCESS_SOURCES} ${VELMORA_DIALOG_TEST_EXTRA_SOURCES}
+    LIBRARIES ${VELMORA_WIN32_DIALOG_LIBRARIES} ${VELMORA_WIN32_PROCESS_LIBRARIES})
+else()
+  message(STATUS "No termination handlers for Windows yet: settings_dialog_test is not built")
+endif()
+# Once velmora.exe builds, the dialog test also reads its resources.
+function(velmora_dialog_program_check)
+  if(TARGET velmora AND TARGET settings_dialog_test)
+    set_property(TEST settings_dialog_test APPEND PROPERTY ENVIRONMENT "VELMORA_EXECUTABLE=Z:$<TARGET_FILE:velmora>")
+    add_dependencies(settings_dialog_test velmora)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velmora_dialog_program_check)
+# The media back end and the music player over it, for the media tests.
+add_library(velmora_win32_media_test STATIC ${VELMORA_WIN32_MEDIA_SOURCES} ${src}/media/music_player.cpp ${src}/media/mp3_decode.cpp)
+target_link_libraries(velmora_win32_media_test PUBLIC velmora_portable ${VELMORA_WIN32_MEDIA_LIBRARIES} PRIVATE velmora_warnings)
+velmora_wine_test(picture_decode_test SOURCES ${tests}/picture_decode_test.cpp LIBRARIES velmora_win32_media_test)
+# The music files the Windows music tests read, made by Linux's lame and
+# ffmpeg before those tests run.
+set(VELMORA_MUSIC_FILES ${PROJECT_BINARY_DIR}/tests/work/music_files)
+add_test(NAME music_files COMMAND bash ${tests}/windows/music_files.sh ${VELMORA_MUSIC_FILES} ${PROJECT_SOURCE_DIR})
+set_tests_properties(music_files PROPERTIES FIXTURES_SETUP music_files LABELS wine)
+velmora_wine_test(music_decode_test SOURCES ${tests}/windows/music_decode_test.cpp LIBRARIES velmora_win32_media_test)
+set_tests_properties(music_decode_test PROPERTIES FIXTURES_REQUIRED "wine_session;music_files" WORKING_DIRECTORY ${VELMORA_MUSIC_FILES})
+# The DirectShow clock on the session's sound server, and once more with
+# no server at all (the graph cannot be built then).
+velmora_wine_test(track_test SOURCES ${tests}/windows/track_test.cpp LIBRARIES velmora_win32_media_test)
+set_tests_properties(track_test PROPERTIES ENVIRONMENT "GTEST_FILTER=-NoSoundServer.*")
+add_test(NAME track_no_sound_server_test
+  COMMAND bash -c "source \"$1/env\" && PULSE_SERVER=unix:/nonexistent GTEST_FILTER='NoSoundServer.*' exec wine \"$2\""
+          run ${VELMORA_WINE_SESSION} $<TARGET_FILE:track_test>
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests/work/track_test)
+set_tests_properties(track_no_sound_server_test PROPERTIES FIXTURES_REQUIRED wine_session LABELS wine)
 # The window back end alone: styles, display modes, pump, console.
 velmora_wine_test(window_test LABELS gl TIMEOUT 60 SOURCES ${tests}/windows/window_test.cpp ${VELMORA_WIN32_CORE_SOURCES}
   LIBRARIES ${VELMORA_WIN32_CORE_LIBRARIES})
@@ -107,6 +184,9 @@ add_library(orvane STATIC
   ${src}/engine/render_limit.cpp
 )
 target_link_libraries(orvane PUBLIC velmora_portable velmora_win32 opengl32 PRIVATE velmora_warnings)
+# The back end asks the engine too (the dialog's size limit): a cycle the
+# linker resolves by naming both twice.
+target_link_libraries(velmora_win32 PUBLIC orvane)
 
 add_library(velmora_demo STATIC
   ${src}/app/run.cpp
@@ -130,7 +210,8 @@ target_compile_definitions(velmora_demo PRIVATE VELMORA_VERSION="${PROJECT_VERSI
 # log as it is written; started from the desktop it gets a console window
 # of its own.
 add_executable(velmora ${src}/app/main.cpp ${win32_resources})
-target_link_libraries(velmora PRIVATE velmora_demo velmora_warnings)
+# The dialog's resources are an object library in its libraries: linked here directly.
+target_link_libraries(velmora PRIVATE velmora_demo ${VELMORA_WIN32_DIALOG_LIBRARIES} velmora_warnings)
 set_target_properties(velmora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 # velmora.exe under Wine: the banner of a short windowed run, and the

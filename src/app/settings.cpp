@@ -56,3 +56,9 @@ bool parse_resolution_strictly(std::string_view text, int& width, int& height) {
 std::string size_limit_note(int limit) {
     return "Too large: at most " + std::to_string(limit) + "x" + std::to_string(limit) + ".";
 }
+
+std::string size_refusal(int width, int height, int limit) {
+    if (width <= 0 || height <= 0) return "Give a size such as 1280x720.";
+    if (width > limit || height > limit) return size_limit_note(limit);
+    return {};
+}

@@ -26,3 +26,8 @@ bool parse_resolution_strictly(std::string_view text, int& width, int& height);
 // "Too large: at most 16384x16384.": the note for a size beyond limit, in the
 // dialog and on the command line alike.
 std::string size_limit_note(int limit);
+
+// Why the dialog refuses width x height: "Give a size such as 1280x720."
+// when a side is not positive, size_limit_note(limit) when one exceeds
+// limit; empty when the size can be used.
+std::string size_refusal(int width, int height, int limit);

@@ -5,6 +5,7 @@
 
 Mp3DecodeResult decode_mp3(const std::string& path) {
     Mp3DecodeResult result;
+    result.path = path;
     platform::Sound sound;
     if (!platform::decode_music(path, sound, result.error)) {
         if (result.error.empty()) result.error = "couldn't decode '" + path + "'";

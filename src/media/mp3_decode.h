@@ -21,6 +21,7 @@ struct DecodedAudio {
 struct Mp3DecodeResult {
     DecodedAudio audio;
     std::string error;  // empty on success; otherwise names the file and the reason
+    std::string path;   // the file decoded (where a system that plays files finds it)
 
     bool ok() const { return error.empty(); }
 };

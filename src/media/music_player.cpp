@@ -1,7 +1,7 @@
-// Playback of the decoded track through the platform's sound stream, and
-// the clock. The stream's thread and the demo thread share one small state
-// under a mutex; the stream's thread only copies samples and moves the
-// clock's anchor.
+// Playback of the decoded track through the platform's sound stream, or of
+// the file by the system itself where it plays files, and the clock. The
+// stream's thread and the demo thread share one small state under a mutex;
+// the stream's thread only copies samples and moves the clock's anchor.
 #include "media/music_player.h"
 
 #include <algorithm>
@@ -29,12 +29,20 @@ double seconds_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+// Where the system plays the file itself, the sound device gets the file,
+// not decoded samples.
+bool plays_from_file(AudioOutput output) { return output == AudioOutput::device && platform::plays_music_files(); }
+
+// Reported positions this close to the end mean the track has ended.
+constexpr double kEndMargin = 0.05;  // seconds
+
 }  // namespace
 
 struct MusicPlayer::Playback {
     DecodedAudio audio;
     bool decoded = false;
     platform::AudioStream* stream = nullptr;
+    platform::Track* track = nullptr;  // the system plays the file itself; no stream then
 
     mutable std::mutex mutex;
     // Everything below is guarded by mutex.
@@ -52,6 +60,7 @@ struct MusicPlayer::Playback {
 
     bool has_device() const;
     bool device_clock() const;  // with the mutex held
+    double track_clock(Clock::time_point now) const;  // with the mutex held, while playing
     void lose_device();
     void fill(std::int16_t* samples, long long frames, long long queued_frames);
     void open_device(AudioOutput output);
@@ -115,17 +124,40 @@ void MusicPlayer::Playback::open_device(AudioOutput output) {
     if (!stream) no_sound(why);
 }
 
-MusicPlayer::MusicPlayer(const std::string& path, AudioOutput output)
-    : MusicPlayer(decode_mp3(asset_path(path)), output) {}
-
-MusicPlayer::MusicPlayer(Mp3DecodeResult decoded, AudioOutput output) : playback_(std::make_unique<Playback>()) {
-    playback_->decoded = decoded.ok();
-    playback_->audio = std::move(decoded.audio);
-    log_line(playback_->decoded ? "Song succesfully rendered!" : "mp3 rendering failed :(");
-    playback_->open_device(output);
+// A track ends where the system says; the clock runs on steadily from there.
+double MusicPlayer::Playback::track_clock(Clock::time_point now) const {
+    const double reported = platform::track_position(track);
+    if (reported >= platform::track_duration(track) - kEndMargin)
+        return last_position + seconds_between(last_read, now);
+    return reported;
 }
 
-MusicPlayer::~MusicPlayer() { platform::close_audio_stream(playback_->stream); }
+MusicPlayer::MusicPlayer(const std::string& path, AudioOutput output)
+    : MusicPlayer(plays_from_file(output) ? Mp3DecodeResult{{}, "played by the system, not decoded", asset_path(path)}
+                                          : decode_mp3(asset_path(path)),
+                  output) {}
+
+MusicPlayer::MusicPlayer(Mp3DecodeResult decoded, AudioOutput output) : playback_(std::make_unique<Playback>()) {
+    Playback& p = *playback_;
+    p.decoded = decoded.ok();
+    p.audio = std::move(decoded.audio);
+    if (plays_from_file(output)) {
+        std::string why;
+        p.track = platform::open_track(decoded.path, why);
+        log_line(p.track ? "Song succesfully rendered!" : "mp3 rendering failed :(");
+        if (!p.track) log_line("music: no sound (" + why + "); the demo keeps time by the clock");
+        // The system decodes what it plays; samples decoded here would only take memory.
+        if (p.track) p.audio = {};
+        return;
+    }
+    log_line(p.decoded ? "Song succesfully rendered!" : "mp3 rendering failed :(");
+    p.open_device(output);
+}
+
+MusicPlayer::~MusicPlayer() {
+    platform::close_track(playback_->track);
+    platform::close_audio_stream(playback_->stream);
+}
 
 void MusicPlayer::play() {
     Playback& p = *playback_;
@@ -133,6 +165,7 @@ void MusicPlayer::play() {
         std::lock_guard lock(p.mutex);
         if (p.playing) return;
         p.playing = true;
+        if (p.track) platform::run_track(p.track, true);
         p.anchor_time = Clock::now();
         p.last_position = p.anchor_seconds;
         p.last_read = p.anchor_time;
@@ -150,9 +183,10 @@ void MusicPlayer::seek(double seconds) {
         return;
     }
     double s = seconds;
-    if (p.decoded && s > duration()) s = duration();
+    if ((p.decoded || p.track) && s > duration()) s = duration();
     if (s < 0.0) s = 0.0;
     std::lock_guard lock(p.mutex);
+    if (p.track) platform::seek_track(p.track, s);
     p.next_frame = p.decoded ? std::llround(s * p.audio.sample_rate) : 0;
     p.anchor_seconds = s;
     p.anchor_time = Clock::now();
@@ -174,6 +208,12 @@ double MusicPlayer::position() const {
     }
     if (!p.playing) return p.anchor_seconds;
     const Clock::time_point now = Clock::now();
+    if (p.track) {
+        // The system's clock; held, never backwards, past a position it reported.
+        p.last_position = std::max(p.last_position, p.track_clock(now));
+        p.last_read = now;
+        return p.last_position;
+    }
     const double run = std::min(seconds_between(p.anchor_time, now), p.run_limit);
     // When the device's report pulls the clock forward (a late callback, a
     // revised latency), it catches up by at most kCatchUp a read on top of
@@ -184,7 +224,9 @@ double MusicPlayer::position() const {
     return p.last_position;
 }
 
-double MusicPlayer::duration() const { return playback_->audio.seconds(); }
+double MusicPlayer::duration() const {
+    return playback_->track ? platform::track_duration(playback_->track) : playback_->audio.seconds();
+}
 
 bool MusicPlayer::playing() const {
     std::lock_guard lock(playback_->mutex);
@@ -193,5 +235,5 @@ bool MusicPlayer::playing() const {
 
 bool MusicPlayer::has_audio_device() const {
     std::lock_guard lock(playback_->mutex);
-    return playback_->device_clock();
+    return playback_->track != nullptr || playback_->device_clock();
 }

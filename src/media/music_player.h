@@ -1,6 +1,7 @@
 // The demo's music and its only clock. The track is decoded whole and played
-// by our own audio callback; the clock is the sample the listener hears now,
-// smooth between callbacks and never running backwards while playing. With no
+// by our own audio callback, or, where the system plays music files itself
+// (DirectShow on Windows), handed to it as a file; the clock is the sample
+// the listener hears now, never running backwards while playing. With no
 // usable audio device, or no playable file, a steady clock started by play()
 // stands in, so time still passes and the demo still ends.
 #pragma once
@@ -19,7 +20,8 @@ enum class AudioOutput {
 
 class MusicPlayer {
 public:
-    // Decodes the file (found through asset_path) and prints one line:
+    // Decodes the file (found through asset_path), or opens it where the
+    // system plays files, and prints one line:
     // "Song succesfully rendered!" or "mp3 rendering failed :(". Stopped at 0
     // afterwards; a failed file gives duration 0 and a clock that still runs.
     explicit MusicPlayer(const std::string& path, AudioOutput output = AudioOutput::device);

@@ -252,3 +252,29 @@ bool termination_requested();
 int termination_signal();
 
 }  // namespace platform
+
+// ---- Music played from its file --------------------------------------------
+
+namespace platform {
+
+struct Track;  // a music file the system itself decodes and plays (DirectShow on Windows)
+
+// True when this back end plays music files itself (open_track); false
+// when the program decodes the music and feeds open_audio_stream.
+bool plays_music_files();
+// Opens file for playback on the system's sound device, stopped at 0. Null,
+// with why naming the file and the reason, when it cannot be played (no
+// such file, not sound, no sound device) or the back end plays no files.
+Track* open_track(const std::string& file, std::string& why);
+// Starts (true) or pauses (false) playback where the position is.
+void run_track(Track* track, bool running);
+// Moves to seconds, clamped to [0, track_duration]; keeps running or paused.
+void seek_track(Track* track, double seconds);
+// The position of the sound being heard now, in seconds.
+double track_position(Track* track);
+// The length of the track in seconds.
+double track_duration(Track* track);
+// Stops and closes the track. Null is ignored.
+void close_track(Track* track);
+
+}  // namespace platform

@@ -9,30 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dialog_picture.h"
-
-namespace {
-
-// The head, its ears and antenna fill this square of the dialog picture.
-constexpr int kCropLeft = 36, kCropTop = 16, kCropSize = 128;
-
-// Halves a square RGBA picture, each pixel the mean of four.
-std::vector<std::uint8_t> halve(const std::vector<std::uint8_t>& rgba, int size) {
-    const int half = size / 2;
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(half) * half * 4);
-    for (int y = 0; y < half; ++y)
-        for (int x = 0; x < half; ++x)
-            for (int c = 0; c < 4; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx)
-                        sum += rgba[((static_cast<std::size_t>(2 * y + dy) * size) + 2 * x + dx) * 4 + c];
-                out[(static_cast<std::size_t>(y) * half + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
-            }
-    return out;
-}
-
-}  // namespace
+#include "app/program_icon.h"
 
 int main(int argc, char** argv) {
     const std::string_view size_text = argc == 3 ? argv[1] : "";
@@ -41,14 +18,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: velmora_icon <size: 128, 64 or 32> <out.png>\n");
         return 2;
     }
-    const std::vector<std::uint8_t> picture = draw_dialog_picture();
-    std::vector<std::uint8_t> icon(static_cast<std::size_t>(kCropSize) * kCropSize * 4);
-    for (int y = 0; y < kCropSize; ++y)
-        for (int x = 0; x < kCropSize * 4; ++x)
-            icon[static_cast<std::size_t>(y) * kCropSize * 4 + x] =
-                picture[(static_cast<std::size_t>(kCropTop + y) * kDialogPictureWidth + kCropLeft) * 4 + x];
-    for (int current = kCropSize; current > size; current /= 2) icon = halve(icon, current);
-
+    std::vector<std::uint8_t> icon = draw_program_icon(size);
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
     const bool saved = surface && IMG_SavePNG(surface, argv[2]) == 0;

@@ -39,7 +39,6 @@ constexpr float kStartBottom = 260.0f;
 constexpr float kQuitTop = 268.0f;
 constexpr float kQuitBottom = 305.0f;
 constexpr const char* kChoicesPopup = "resolution choices";
-constexpr const char* kBadSizeMessage = "Give a size such as 1280x720.";
 
 ControlRect last_item_rect() {
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
@@ -387,14 +386,8 @@ void SettingsDialog::try_start() {
     if (finished_) return;
     int width = 0, height = 0;
     scan_resolution(resolution_, width, height);
-    if (width <= 0 || height <= 0) {
-        message_ = kBadSizeMessage;
-        return;
-    }
-    if (width > size_limit_ || height > size_limit_) {
-        message_ = size_limit_note(size_limit_);
-        return;
-    }
+    message_ = size_refusal(width, height, size_limit_);
+    if (!message_.empty()) return;
     settings_ = Settings{width, height, true, fullscreen_};
     finished_ = true;
 }

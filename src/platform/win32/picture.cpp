@@ -1,0 +1,90 @@
+// Picture decoding through the GDI+ flat API: PNG, JPEG, TIFF and whatever
+// else the system's codecs read. GDI+ runs while someone holds it: the
+// engine from start-up to shut-down, and each decode for its own length,
+// so a decode on a second thread never meets a GDI+ that was shut down.
+#include "platform/win32/media_path.h"
+
+#include <objidl.h>  // what WIN32_LEAN_AND_MEAN leaves out and GDI+ needs
+
+#include <algorithm>
+// GDI+'s headers use min and max, which NOMINMAX takes away as macros.
+namespace Gdiplus {
+using std::max;
+using std::min;
+}  // namespace Gdiplus
+#include <gdiplus.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "platform/platform.h"
+
+namespace {
+
+namespace gdip = Gdiplus::DllExports;
+
+std::mutex gdiplus_mutex;
+int gdiplus_users = 0;  // guarded by gdiplus_mutex
+ULONG_PTR gdiplus_token = 0;
+
+// Holds GDI+ for one decode.
+struct GdiplusHold {
+    GdiplusHold() { platform::start_picture_decoding(); }
+    ~GdiplusHold() { platform::stop_picture_decoding(); }
+    GdiplusHold(const GdiplusHold&) = delete;
+    GdiplusHold& operator=(const GdiplusHold&) = delete;
+};
+
+}  // namespace
+
+namespace platform {
+
+void start_picture_decoding() {
+    const std::lock_guard lock(gdiplus_mutex);
+    if (gdiplus_users++ > 0) return;
+    const Gdiplus::GdiplusStartupInput input;
+    if (Gdiplus::GdiplusStartup(&gdiplus_token, &input, nullptr) != Gdiplus::Ok) gdiplus_token = 0;
+}
+
+void stop_picture_decoding() {
+    const std::lock_guard lock(gdiplus_mutex);
+    if (gdiplus_users == 0 || --gdiplus_users > 0) return;
+    if (gdiplus_token != 0) Gdiplus::GdiplusShutdown(gdiplus_token);
+    gdiplus_token = 0;
+}
+
+bool decode_picture(const std::string& file, Picture& picture) {
+    picture = {};
+    const std::wstring wide = media::wide_path(file);
+    if (wide.empty()) return false;
+    const GdiplusHold hold;
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    if (gdip::GdipCreateBitmapFromFile(wide.c_str(), &bitmap) != Gdiplus::Ok) {
+        if (bitmap) gdip::GdipDisposeImage(bitmap);
+        return false;
+    }
+    UINT width = 0, height = 0;
+    gdip::GdipGetImageWidth(bitmap, &width);
+    gdip::GdipGetImageHeight(bitmap, &height);
+    // GDI+ converts every source format (paletted, grey, without alpha:
+    // opaque) to these 0xAARRGGBB words while it locks.
+    Gdiplus::BitmapData locked{};
+    const Gdiplus::GpRect whole(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    const bool ok = width > 0 && height > 0 &&
+                    gdip::GdipBitmapLockBits(bitmap, &whole, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB,
+                                             &locked) == Gdiplus::Ok;
+    if (ok) {
+        picture.width = static_cast<int>(locked.Width);
+        picture.height = static_cast<int>(locked.Height);
+        picture.pixels.resize(static_cast<std::size_t>(locked.Width) * locked.Height);
+        const auto* rows = static_cast<const unsigned char*>(locked.Scan0);
+        for (UINT y = 0; y < locked.Height; ++y)
+            std::memcpy(picture.pixels.data() + static_cast<std::size_t>(y) * locked.Width,
+                        rows + static_cast<std::ptrdiff_t>(y) * locked.Stride, static_cast<std::size_t>(locked.Width) * 4);
+        gdip::GdipBitmapUnlockBits(bitmap, &locked);
+    }
+    gdip::GdipDisposeImage(bitmap);
+    return ok;
+}
+
+}  // namespace platform

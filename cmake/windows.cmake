@@ -19,7 +19,11 @@ set(CMAKE_CROSSCOMPILING_EMULATOR bash ${PROJECT_SOURCE_DIR}/tests/wine/run.sh $
 
 enable_testing()
 
-add_test(NAME wine_session_start COMMAND bash ${PROJECT_SOURCE_DIR}/tests/wine/session.sh start ${VELMORA_WINE_SESSION})
+# A hidden window that keeps the session's desktop alive between tests.
+add_executable(wine_session_keepalive ${PROJECT_SOURCE_DIR}/tests/wine/keepalive.cpp)
+target_link_libraries(wine_session_keepalive PRIVATE velmora_warnings)
+add_test(NAME wine_session_start COMMAND bash ${PROJECT_SOURCE_DIR}/tests/wine/session.sh start ${VELMORA_WINE_SESSION}
+  $<TARGET_FILE:wine_session_keepalive>)
 add_test(NAME wine_session_stop COMMAND bash ${PROJECT_SOURCE_DIR}/tests/wine/session.sh stop ${VELMORA_WINE_SESSION})
 set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session TIMEOUT 120 LABELS wine)
 set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine_session LABELS wine)

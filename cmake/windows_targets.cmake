@@ -135,7 +135,8 @@ velmora_wine_test(window_test LABELS gl TIMEOUT 60 SOURCES ${tests}/windows/wind
   LIBRARIES ${VELMORA_WIN32_CORE_LIBRARIES})
 
 # The whole program from the same sources as the Linux build: the engine
-# (orvane) and the demo over the Win32 back end of all four groups.
+# (orvane) and the demo over the Win32 back end of all four groups. A file
+# added to orvane or velmora_demo in src/CMakeLists.txt goes here too.
 # VELMORA_WIN32_EXTRA_SOURCES names back-end files kept outside the tree
 # while a group's files are still being written.
 set(VELMORA_WIN32_EXTRA_SOURCES "" CACHE STRING "Win32 back-end sources from outside the tree")
@@ -167,6 +168,7 @@ add_library(orvane STATIC
   ${src}/engine/engine.cpp
   ${src}/engine/present.cpp
   ${src}/engine/screen_pass.cpp
+  ${src}/engine/hud.cpp
   ${src}/graph/texture_binding.cpp
   ${src}/graph/registry.cpp
   ${src}/graph/program_build.cpp
@@ -200,6 +202,8 @@ add_library(velmora_demo STATIC
   ${src}/demo/demo.cpp
   ${src}/demo/frame.cpp
   ${src}/demo/render.cpp
+  ${src}/demo/transport.cpp
+  ${src}/demo/author_overlay.cpp
   ${src}/app/dialog_picture.cpp
 )
 set_source_files_properties(${src}/demo/twister.cpp PROPERTIES COMPILE_OPTIONS "-ffp-contract=off;-ftree-vectorize;-fvect-cost-model=dynamic")

@@ -72,3 +72,17 @@ TEST(Settings, ScanTakesWhatParsesLikeTheDialog) {
     EXPECT_TRUE(parse_resolution_strictly("720x99999999999", width, height));
     EXPECT_EQ(height, INT_MAX);
 }
+
+TEST(CommandLine, LoopAndHudForTheAuthor) {
+    const auto result = parse({"--from", "60", "--loop", "64:72.5", "--hud"});
+    ASSERT_TRUE(result.error.empty()) << result.error;
+    EXPECT_EQ(result.options.from_beat, 60.0);
+    EXPECT_EQ(result.options.loop_from, 64.0);
+    EXPECT_EQ(result.options.loop_to, 72.5);
+    EXPECT_TRUE(result.options.hud);
+    for (const char* range : {"72:64", "64:64", "-4:8", "64", "64:", ":72", "a:b", "64:72:80"})
+        EXPECT_FALSE(parse({"--loop", range}).error.empty()) << range;
+    EXPECT_FALSE(parse({"--loop"}).error.empty());
+    EXPECT_FALSE(parse({"--render", "out.mp4", "--loop", "64:72"}).error.empty());  // real time only
+    EXPECT_TRUE(parse({"--render", "out.mp4", "--hud"}).error.empty());
+}

@@ -7,6 +7,7 @@
 #include <regex>
 #include <thread>
 
+#include "engine/hud.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/scene.h"
@@ -126,4 +127,46 @@ TEST_F(DemoProgramTest, InterruptedRenderLeavesACompleteFileAndKilledOneAReadabl
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     EXPECT_GT(std::atoi(frames.c_str()), 0) << read_file("killed.log");
+}
+
+// Burned in by --hud, the overlay changes its own region of the frames;
+// elsewhere only the encoder's noise differs (its 16-pixel blocks along the
+// edge aside), far below what the overlay's text changes.
+TEST_F(DemoProgramTest, RenderWithHudDiffersFromOneWithoutInTheOverlayOnly) {
+    constexpr int kWidth = 480, kHeight = 180, kBlock = 16, kFrames = 10;  // one beat at 15 frames a second
+    std::string frames[2];
+    for (int hud = 0; hud < 2; ++hud) {
+        const std::string video = hud ? "hud.mp4" : "plain.mp4";
+        const auto run = run_command(headless("--render " + video + (hud ? " --hud" : "") +
+                                              " --from 64 --to 65 --resolution 480x180 --fps 15"));
+        ASSERT_EQ(run.exit_code, 0) << run.output;
+        const auto decode =
+            run_command("ffmpeg -v error -y -i " + video + " -f rawvideo -pix_fmt rgb24 " + video + ".raw");
+        ASSERT_EQ(decode.exit_code, 0) << decode.output;
+        frames[hud] = read_file(video + ".raw");
+        ASSERT_EQ(frames[hud].size(), std::size_t{kFrames} * kWidth * kHeight * 3);
+    }
+    int bounds[4];
+    hud_bounds(kWidth, kHeight, bounds);
+    const int right = bounds[0] + bounds[2], bottom_row = kHeight - bounds[1];  // rows counted from the top
+    int outside_max = 0;
+    long inside_changed = 0, outside_sum = 0, outside_count = 0;
+    for (std::size_t i = 0; i < frames[0].size(); i += 3) {
+        const int pixel = static_cast<int>(i / 3 % (kWidth * kHeight));
+        const int x = pixel % kWidth, row = pixel / kWidth;
+        int difference = 0;
+        for (std::size_t c = i; c < i + 3; ++c)
+            difference = std::max(difference, std::abs(static_cast<unsigned char>(frames[0][c]) -
+                                                       static_cast<unsigned char>(frames[1][c])));
+        if (x < right && row < bottom_row) {
+            inside_changed += difference > 48;
+        } else if (x >= right + kBlock || row >= bottom_row + kBlock) {
+            outside_max = std::max(outside_max, difference);
+            outside_sum += difference;
+            ++outside_count;
+        }
+    }
+    EXPECT_GT(inside_changed, kFrames * 500);  // four lines of text a frame
+    EXPECT_LE(outside_max, 16);
+    EXPECT_LT(static_cast<double>(outside_sum) / static_cast<double>(outside_count), 1.5);
 }

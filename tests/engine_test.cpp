@@ -64,6 +64,10 @@ TEST(VirtualKeys, SdlKeysBecomeWindowsCodes) {
     EXPECT_EQ(virtual_key_code(keysym(SDLK_9)), '9');
     EXPECT_EQ(virtual_key_code(keysym(SDLK_F12)), 0x7B);
     EXPECT_EQ(virtual_key_code(keysym(SDLK_LEFT)), 0x25);
+    // The author's keys: Tab, Space, Page Up, Page Down, Home, Right.
+    for (const auto& [sym, code] : {std::pair{SDLK_TAB, 0x09}, {SDLK_SPACE, 0x20}, {SDLK_PAGEUP, 0x21},
+                                    {SDLK_PAGEDOWN, 0x22}, {SDLK_HOME, 0x24}, {SDLK_RIGHT, 0x27}})
+        EXPECT_EQ(virtual_key_code(keysym(sym)), code) << code;
     EXPECT_EQ(virtual_key_code(keysym(SDLK_AUDIONEXT)), -1);
     EXPECT_TRUE(is_system_key(keysym(SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT)));
     EXPECT_TRUE(is_system_key(keysym(SDLK_F10)));

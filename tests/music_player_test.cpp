@@ -188,3 +188,26 @@ TEST(MusicPlayer, CallbackClockIsMonotonicAndFine) {
     EXPECT_GE(music.position(), 0.25);
     EXPECT_LT(music.position(), 0.5);
 }
+
+// Pause holds the clock where it was heard; play goes on from there.
+TEST(MusicPlayer, PauseHoldsThePositionAndPlayResumesFromIt) {
+    LogCapture log;
+    MusicPlayer music(song(), AudioOutput::sdl_dummy);
+    ASSERT_TRUE(music.has_audio_device());
+    music.play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const double before = music.position();
+    music.pause();
+    const double held = music.position();
+    EXPECT_FALSE(music.playing());
+    EXPECT_GE(held, before);
+    EXPECT_LT(held, before + 0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(music.position(), held);
+    const auto resumed = Clock::now();
+    music.play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const double later = music.position();
+    EXPECT_GT(later, held);
+    EXPECT_LE(later, held + seconds_since(resumed) + 0.002);
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "arrangement.h"
 #include "dsp.h"
@@ -130,6 +132,18 @@ TEST(Score, SectionsFileMustStartAtZeroRiseAndFollowBars) {
     EXPECT_EQ(parse_sections("intro zero\n", "s").error, "s:1: expected first beat, found 'zero'");
     EXPECT_EQ(parse_sections("", "s").error, "s:0: no sections");
     EXPECT_EQ(read_sections("no_such.sections").error, "couldn't read sections file 'no_such.sections'");
+}
+
+// The demo's "assets/sections" is the one the tool writes from the score:
+// a changed score without a rewritten file fails here.
+TEST(Score, TheDemosSectionsFileFollowsTheScore) {
+    const ScoreResult score = read_score(std::string(VELMORA_SOURCE_ROOT) + "/tools/synth/track.score");
+    ASSERT_TRUE(score.ok()) << score.error;
+    const std::string text = sections_text(score.score);
+    EXPECT_NE(text.find("\nintro 0\nbuild 32\n"), std::string::npos) << text;
+    std::ifstream committed(std::string(VELMORA_SOURCE_ROOT) + "/assets/sections", std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(committed)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(file, text) << "rewrite it: cmake --build build --target sections";
 }
 
 // Beat b starts at round(b * 60 / 97 * 44100) however far into the piece: no

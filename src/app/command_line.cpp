@@ -39,6 +39,9 @@ std::string usage_text() {
            "       velmora --render OUT.mp4 [--resolution WxH] [--fps 60] [--from BEAT] [--to BEAT]\n"
            "                                               offline render: fixed frame clock, every frame\n"
            "                                               delivered, music muxed, headless\n"
+           "       velmora [--from BEAT] [--loop FROM:TO] [--hud]\n"
+           "                                               real time from a beat, looping a range, with the\n"
+           "                                               author's overlay (Tab); --hud in a render burns it in\n"
            "       velmora --help | --version\n";
 }
 
@@ -89,6 +92,18 @@ CommandLineResult parse_command_line(int argc, const char* const* argv) {
             if (argument == "--fps") options.fps = value;
             if (argument == "--from") options.from_beat = value;
             if (argument == "--to") options.to_beat = value;
+        } else if (argument == "--hud") {
+            options.hud = true;
+        } else if (argument == "--loop") {
+            const std::string_view range = has_value ? std::string_view(argv[i + 1]) : std::string_view();
+            const auto colon = range.find(':');
+            if (colon == std::string_view::npos || !parse_number(range.substr(0, colon), options.loop_from) ||
+                !parse_number(range.substr(colon + 1), options.loop_to) || options.loop_from < 0.0 ||
+                options.loop_to <= options.loop_from) {
+                result.error = "--loop needs FROM:TO, two beats with 0 <= FROM < TO";
+                return result;
+            }
+            ++i;
         } else {
             result.error = "unknown option '" + std::string(argument) + "'";
             return result;
@@ -97,5 +112,7 @@ CommandLineResult parse_command_line(int argc, const char* const* argv) {
     if (options.fps <= 0.0 || options.fps > 1000.0) result.error = "--fps must be above 0 and at most 1000";
     if (options.from_beat < 0.0 || options.to_beat <= options.from_beat)
         result.error = "--from and --to need 0 <= from < to";
+    if (!options.render_path.empty() && options.loop_to > options.loop_from)
+        result.error = "--loop is for the real-time mode, not --render";
     return result;
 }

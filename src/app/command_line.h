@@ -14,6 +14,8 @@ struct CommandLine {
     double fps = 60.0;
     double from_beat = 0.0;
     double to_beat = 308.0;
+    double loop_from = 0.0, loop_to = 0.0;  // --loop FROM:TO (real time); none while to <= from
+    bool hud = false;                        // --hud: the author's overlay from the start
     bool help = false;
     bool version = false;
 };

@@ -56,6 +56,10 @@ int run_program(const CommandLine& options) {
     demo.height = options.height;
     demo.display_mode = options.fullscreen ? DisplayMode::fullscreen : DisplayMode::windowed;
     demo.frames = options.frames;
+    demo.from_beat = options.from_beat;
+    demo.loop_from = options.loop_from;
+    demo.loop_to = options.loop_to;
+    demo.hud = options.hud;
     if (!options.render_path.empty()) {
         // An offline render needs no display: draw offscreen unless told otherwise.
         platform::prefer_offscreen_video();

@@ -10,12 +10,18 @@ LogSink& current_sink() {
     return sink;
 }
 
+LogSink& current_listener() {
+    static LogSink listener;
+    return listener;
+}
+
 void write(std::string_view text) {
     if (current_sink()) {
         current_sink()(text);
     } else {
         std::fwrite(text.data(), 1, text.size(), stdout);
     }
+    if (current_listener()) current_listener()(text);
 }
 
 void log_prefixed(LogSite site, const char* level, std::string_view message) {
@@ -36,6 +42,8 @@ void log_prefixed(LogSite site, const char* level, std::string_view message) {
 }  // namespace
 
 void set_log_sink(LogSink sink) { current_sink() = std::move(sink); }
+
+void set_log_listener(LogSink listener) { current_listener() = std::move(listener); }
 
 void log_text(std::string_view text) { write(text); }
 

@@ -64,3 +64,13 @@ public:
 private:
     std::string text_;
 };
+
+// The author's tools: the sections file and the overlay.
+namespace log_site {
+inline constexpr LogSite sections_file{"sections", 0};
+inline constexpr LogSite hud_program{"hud", 0};
+}  // namespace log_site
+
+// Also hands every text written to listener, after the sink (the author's
+// overlay keeps the last shader error from it); an empty one removes it.
+void set_log_listener(LogSink listener);

@@ -3,13 +3,16 @@
 
 #include <future>
 
+#include "demo/author_overlay.h"
 #include "demo/direction.h"
 #include "demo/frame_times.h"
 #include "demo/particles.h"
 #include "demo/emission.h"
 #include "demo/timeline.h"
+#include "demo/transport.h"
 #include "engine/asset_path.h"
 #include "engine/gl_loader.h"
+#include "engine/screen_pass.h"
 #include "base/log.h"
 #include "graph/registry.h"
 #include "demo/render.h"
@@ -95,27 +98,41 @@ bool build_demo_graph(DemoScene& scene) {
     return true;
 }
 
-// The real-time loop: the music is the clock, until beat 308 or a quit.
-void play_in_real_time(DemoScene& scene, const DemoOptions& options, std::future<Mp3DecodeResult>& track) {
-    MusicPlayer music(track.get());
-    music.seek(0.0);
-    music.play();
-    if (!scene.engine.present()) return;
+void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer& music, const FrameObserver& observe) {
+    Engine& engine = scene.engine;
+    Transport transport = start_transport(music, options.from_beat, options.loop_from, options.loop_to);
+    engine.hud.shown = options.hud;
+    OverlayClock overlay;
+    if (!engine.present()) return;
     FrameTimes times = start_frame_times();
     for (long frames = 0; options.frames < 0 || frames < options.frames; ++frames) {
-        const float t = beats_at(music.position());
+        const float t = transport_beat(transport, music);
         if (t > kLastBeat) break;
+        if (observe) observe(t);
         begin_frame(times);
-        compose_frame(scene, t);
-        const bool go_on = scene.engine.present();
+        begin_overlay_frame(overlay, engine.hud.shown);
+        if (frame_needs_drawing(transport)) {
+            if (engine.hold_screen) clear_screen();  // a held picture is drawn anew
+            compose_frame(scene, t);
+        }
+        engine.hold_screen = transport.paused;
+        if (engine.hud.shown)
+            engine.hud.lines =
+                overlay_lines(t, transport.sections, &transport, scene.camera_mode, overlay, last_shader_error());
+        const bool go_on = engine.present();
         end_frame(times);
+        end_overlay_frame(overlay);
         if (!go_on) break;
+        apply_time_keys(transport, engine.key_pressed, music);
     }
     if (const std::string summary = frame_time_summary(times); !summary.empty()) log_line(summary);
     stop_frame_times(times);
+    stop_overlay_clock(overlay);
 }
 
 int demo_main(const DemoOptions& options) {
+    // From the start, so the overlay also shows a shader that failed to build at start-up.
+    const ShaderErrorWatch shader_errors;
     // The track decodes on a second thread while the graph is built.
     std::future<Mp3DecodeResult> track;
     if (options.render_path.empty())
@@ -125,10 +142,12 @@ int demo_main(const DemoOptions& options) {
     DemoScene scene(engine);
     if (!build_demo_graph(scene)) return 1;
     int exit_code = 0;
-    if (options.render_path.empty())
-        play_in_real_time(scene, options, track);
-    else
+    if (options.render_path.empty()) {
+        MusicPlayer music(track.get());
+        play_in_real_time(scene, options, music);
+    } else {
         exit_code = render_offline(scene, options);
+    }
     glDeleteTextures(1, &scene.noise);
     return exit_code;
 }

@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <functional>
+
 #include <cstdint>
 #include <random>
 #include <string>
@@ -24,6 +26,9 @@ struct DemoOptions {
     double fps = 60.0;
     double from_beat = 0.0;
     double to_beat = 308.0;
+    // The real-time mode loops beats [loop_from, loop_to) when loop_to > loop_from.
+    double loop_from = 0.0, loop_to = 0.0;
+    bool hud = false;  // the author's overlay from the start; in a render, burned into the frames
 };
 
 // Everything a frame of the demo reads and keeps between frames.
@@ -50,6 +55,14 @@ bool build_demo_graph(DemoScene& scene);
 
 // Draws the frame for beat t into "screen" and "bloom".
 void compose_frame(DemoScene& scene, float t);
+
+class MusicPlayer;
+// Called in the real-time loop with each frame's beat as soon as it is read, before drawing it.
+using FrameObserver = std::function<void(float beat)>;
+// The real-time loop: the music is the clock, until beat 308, a quit or
+// options.frames presented frames; the time keys and the overlay act on it.
+void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer& music,
+                       const FrameObserver& observe = {});
 
 // Runs the demo; returns the exit code.
 int demo_main(const DemoOptions& options);

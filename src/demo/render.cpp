@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "demo/author_overlay.h"
 #include "demo/demo.h"
 #include "demo/timeline.h"
 #include "engine/asset_path.h"
@@ -146,11 +147,20 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
     const Clock::time_point started = Clock::now();
     Clock::time_point shown = started;
     long frame = 0;
+    // Asked for, the overlay is burned into the frames: a timecode for review.
+    engine.hud.shown = engine.hud.burned_in = options.hud;
+    const std::vector<Section> sections = options.hud ? read_sections("assets/sections") : std::vector<Section>{};
+    OverlayClock overlay;
     while (frame < encoding.frame_count) {
-        compose_frame(scene, static_cast<float>(render_frame_beat(encoding.from_beat, encoding.fps, frame)));
+        const float beat = static_cast<float>(render_frame_beat(encoding.from_beat, encoding.fps, frame));
+        begin_overlay_frame(overlay, options.hud);
+        compose_frame(scene, beat);
+        if (options.hud)
+            engine.hud.lines = overlay_lines(beat, sections, nullptr, scene.camera_mode, overlay, last_shader_error());
         // A present that reports a quit has still read its frame back, and
         // stop_capture below writes it out.
         const bool go_on = engine.present();
+        end_overlay_frame(overlay);
         ++frame;
         if (!go_on || !engine.capturing()) break;
         if (Clock::now() - shown > std::chrono::milliseconds(500)) {
@@ -158,6 +168,7 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
             shown = Clock::now();
         }
     }
+    stop_overlay_clock(overlay);
     const bool encoder_alive = engine.capturing();
     show_progress(frame, encoding.frame_count, encoding.fps, started);
     log_line("");

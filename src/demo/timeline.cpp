@@ -15,3 +15,5 @@ static_assert(kRealTimeBeatsPerSecond == 1.6166666746139526);
 }  // namespace
 
 float beats_at(double seconds) { return static_cast<float>(seconds * kRealTimeBeatsPerSecond); }
+
+double seconds_at(double beat) { return beat / kRealTimeBeatsPerSecond; }

@@ -11,3 +11,5 @@ inline constexpr float kLastBeat = 308.0f;
 // Beat time of a music position, for the real-time loop: the product in
 // double, then rounded to float.
 float beats_at(double seconds);
+// The music position at which beats_at gives beat: where a seek to a beat goes.
+double seconds_at(double beat);

@@ -138,6 +138,7 @@ void Engine::shut_down() {
         stop_capture();
         glDeleteBuffers(1, &pack_buffer);
         pack_buffer = 0;
+        free_hud(hud);
     }
     if (gl_loaded_) free_registry();
     if (ready_) platform::stop_picture_decoding();

@@ -12,6 +12,7 @@
 
 #include "engine/encoder_process.h"
 #include "engine/gl_loader.h"
+#include "engine/hud.h"
 #include "platform/platform.h"
 
 enum class DisplayMode : std::int32_t { fullscreen = 0, windowed = 1, hidden = 2 };
@@ -77,6 +78,8 @@ public:
     int colour_bits = 0, depth_bits = 0;
     DisplayMode display_mode = DisplayMode::windowed;
     std::string title;
+    Hud hud;  // the author's overlay, drawn over the picture by present (Tab)
+    bool hold_screen = false;  // present keeps "screen" as it is (a paused picture)
 
 private:
     bool open_window();

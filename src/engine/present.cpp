@@ -10,6 +10,7 @@ namespace {
 constexpr int kKeyF5 = 0x74;
 constexpr int kKeyNumpad0 = 0x60;
 constexpr int kKeyEnter = 0x0D;
+constexpr int kKeyTab = 0x09;
 
 constexpr int kKeyEscape = 0x1B;
 constexpr int kKeyF4 = 0x73;
@@ -32,10 +33,12 @@ bool Engine::present() {
         if (!encoder->running()) stop_capture();  // the encoder died: end the recording here
     }
     show_screen();
+    if (hud.burned_in) draw_hud(hud, width, height);
     // The picture the window shows, taken before the swap hands it over.
     if (capturing()) read_back_frame();
+    if (!hud.burned_in) draw_hud(hud, width, height);
     platform::swap_buffers(window);
-    clear_screen();
+    if (!hold_screen) clear_screen();
 
     for (bool& pressed : key_pressed) pressed = false;
     left.pressed = right.pressed = middle.pressed = false;
@@ -91,6 +94,7 @@ bool Engine::pump_events() {
 void Engine::run_key_actions() {
     if (key_pressed[kKeyF5]) reload_shaders();
     if (key_pressed[kKeyNumpad0]) toggle_fullscreen();
+    if (key_pressed[kKeyTab]) hud.shown = !hud.shown;
     if (key_pressed[kKeyEnter]) {
         if (capturing())
             stop_capture();

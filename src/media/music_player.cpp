@@ -175,6 +175,22 @@ void MusicPlayer::play() {
     platform::run_audio_stream(p.stream, true);
 }
 
+void MusicPlayer::pause() {
+    const double heard = position();
+    Playback& p = *playback_;
+    {
+        std::lock_guard lock(p.mutex);
+        if (!p.playing) return;
+        p.playing = false;
+        if (p.track) platform::run_track(p.track, false);
+        // Resuming plays on from what was heard, not from what was queued after it.
+        p.next_frame = p.decoded ? std::llround(heard * p.audio.sample_rate) : 0;
+        p.anchor_seconds = heard;
+        p.last_position = heard;
+    }
+    platform::run_audio_stream(p.stream, false);
+}
+
 void MusicPlayer::seek(double seconds) {
     Playback& p = *playback_;
     // A NaN would pass every clamp and stay in the clock for good.

@@ -36,6 +36,8 @@ public:
 
     // Starts playback from the current position; does nothing when already playing.
     void play();
+    // Stops at the position heard now, where play() resumes; does nothing when stopped.
+    void pause();
     // Moves to seconds, clamped to [0, duration] (no upper bound when nothing
     // was decoded); keeps playing or stopped as it was.
     void seek(double seconds);

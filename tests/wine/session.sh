@@ -4,8 +4,10 @@
 # persistent wineserver, a private Xvfb and a private PulseAudio server
 # whose default sink is a null sink. The tests read the settings from
 # SESSION_DIR/env.
-#   session.sh start SESSION_DIR
+#   session.sh start SESSION_DIR [KEEPALIVE.exe]
 #   session.sh stop SESSION_DIR
+# KEEPALIVE.exe, a program that holds a hidden window, keeps the desktop
+# (and with it COM's services) alive between tests.
 set -euo pipefail
 command=$1
 session=$2
@@ -87,6 +89,10 @@ ENV
       cat "$session/pulse.log" >&2
       stop
       exit 1
+    fi
+    if [ -n "${3:-}" ]; then
+      wine "$3" </dev/null >"$session/keepalive.log" 2>&1 &
+      echo $! >>"$session/pids"
     fi
     trap - ERR
     echo "Wine session: prefix $WINEPREFIX, display $DISPLAY, $PULSE_SERVER"

@@ -239,4 +239,10 @@ Arrangement arrange(const Score& score) {
     return out;
 }
 
+std::string sections_text(const Score& score) {
+    std::string text = "# Sections of the soundtrack, written by velmora_synth from its score: name and first beat.\n";
+    for (const Section& section : score.sections) text += section.name + " " + std::to_string(section.first_beat) + "\n";
+    return text;
+}
+
 }  // namespace synth

@@ -47,6 +47,9 @@ struct Arrangement {
 long long beat_sample(double beat, double tempo);
 // Every note of the score, sorted by start.
 Arrangement arrange(const Score& score);
+// The demo's "assets/sections" text from the arranged score: a comment,
+// then "name first_beat" per section in playing order.
+std::string sections_text(const Score& score);
 // The instrument a part name plays.
 Instrument instrument_of(const std::string& part);
 

@@ -1,7 +1,10 @@
 // velmora_synth: renders the soundtrack from its score into a WAV file.
 //
 //   velmora_synth tools/synth/track.score track.wav
+//   velmora_synth --sections tools/synth/track.score assets/sections
 //
+// The second form writes only the demo's sections file, from the score's
+// arrangement, without rendering any sound.
 // The score names its sections file. The same score always gives the same
 // bytes. Encoding to MP3 is the build's job (the `track` target).
 #include <chrono>
@@ -14,9 +17,29 @@
 #include "score.h"
 #include "wav.h"
 
+namespace {
+
+int write_sections(const char* score_path, const char* out) {
+    const synth::ScoreResult score = synth::read_score(score_path);
+    if (!score.ok()) {
+        std::fprintf(stderr, "velmora_synth: %s\n", score.error.c_str());
+        return 1;
+    }
+    const std::string text = synth::sections_text(score.score);
+    if (!synth::write_bytes(out, text)) {
+        std::fprintf(stderr, "velmora_synth: couldn't write '%s'\n", out);
+        return 1;
+    }
+    std::printf("velmora_synth: %zu sections -> %s\n", score.score.sections.size(), out);
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--sections") return write_sections(argv[2], argv[3]);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: velmora_synth SCORE OUT.wav\n");
+        std::fprintf(stderr, "usage: velmora_synth SCORE OUT.wav | velmora_synth --sections SCORE OUT\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();

@@ -1,0 +1,143 @@
+// The overlay's lines, its frame clock and the shader error it shows.
+#include "demo/author_overlay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "base/log.h"
+#include "engine/gl_loader.h"
+#include "engine/hud.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string& kept_shader_error() {
+    static std::string error;
+    return error;
+}
+
+std::string prefix_of(LogSite site, const char* level) {
+    return "ORVANE (" + std::string(site.unit) + ":" + std::to_string(site.line) + ") " + level + ": ";
+}
+
+// The message without its prefix and the "> " that quotes the driver's lines.
+std::string unquoted(std::string_view message) {
+    std::string text;
+    for (std::size_t at = 0; at < message.size();) {
+        std::size_t end = message.find('\n', at);
+        if (end == std::string_view::npos) end = message.size();
+        std::string_view line = message.substr(at, end - at);
+        if (line.substr(0, 2) == "> ") line.remove_prefix(2);
+        if (!line.empty() && line != ">") text += std::string(line) + "\n";
+        at = end + 1;
+    }
+    return text;
+}
+
+void watch_log(std::string_view text) {
+    static const std::string compile = prefix_of(log_site::shader_compile, "WARNING");
+    static const std::string link = prefix_of(log_site::program_link, "ERROR");
+    if (text.substr(0, compile.size()) == compile) {
+        kept_shader_error() = unquoted(text.substr(compile.size()));
+    } else if (text.substr(0, link.size()) == link) {
+        kept_shader_error() = unquoted(text.substr(link.size()));
+    } else if (text == "ORVANE: Reloading shaders.\n") {
+        kept_shader_error().clear();
+    }
+}
+
+// text cut into lines of at most kHudColumns, onto the end of lines.
+void add_wrapped(std::vector<std::string>& lines, const std::string& text) {
+    std::size_t at = 0;
+    const auto rows = static_cast<std::size_t>(kHudRows);
+    while (at < text.size() && lines.size() < rows) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        for (std::size_t piece = at; piece < end && lines.size() < rows; piece += kHudColumns)
+            lines.push_back(text.substr(piece, std::min<std::size_t>(kHudColumns, end - piece)));
+        at = end + 1;
+    }
+}
+
+}  // namespace
+
+void begin_overlay_frame(OverlayClock& clock, bool shown) {
+    clock.timing = shown;
+    if (!shown) return;
+    if (clock.queries[0] == 0) glGenQueries(2 * kOverlayQueryRing, clock.queries);
+    const int slot = static_cast<int>(clock.frame % kOverlayQueryRing);
+    if (clock.pending[slot]) {
+        GLint available = 0;
+        glGetQueryObjectiv(clock.queries[2 * slot + 1], GL_QUERY_RESULT_AVAILABLE, &available);
+        if (available) {
+            GLuint64 start = 0, end = 0;
+            glGetQueryObjectui64v(clock.queries[2 * slot], GL_QUERY_RESULT, &start);
+            glGetQueryObjectui64v(clock.queries[2 * slot + 1], GL_QUERY_RESULT, &end);
+            clock.gpu_ms = static_cast<double>(end - start) * 1e-6;
+        }
+        clock.pending[slot] = false;
+    }
+    glQueryCounter(clock.queries[2 * slot], GL_TIMESTAMP);
+    clock.frame_started = Clock::now();
+}
+
+void end_overlay_frame(OverlayClock& clock) {
+    if (!clock.timing) return;
+    const int slot = static_cast<int>(clock.frame % kOverlayQueryRing);
+    glQueryCounter(clock.queries[2 * slot + 1], GL_TIMESTAMP);
+    // Where swapping does not flush (an offscreen surface) the stamps would never be taken.
+    glFlush();
+    clock.pending[slot] = true;
+    ++clock.frame;
+    const Clock::time_point now = Clock::now();
+    clock.cpu_ms = std::chrono::duration<double, std::milli>(now - clock.frame_started).count();
+    // The rate over about half a second, so the figure can be read.
+    if (clock.rate_frames == 0) clock.rate_started = now;
+    ++clock.rate_frames;
+    const double elapsed = std::chrono::duration<double>(now - clock.rate_started).count();
+    if (elapsed >= 0.5) {
+        clock.fps = static_cast<double>(clock.rate_frames - 1) / elapsed;
+        clock.rate_frames = 1;
+        clock.rate_started = now;
+    }
+}
+
+void stop_overlay_clock(OverlayClock& clock) {
+    if (clock.queries[0] != 0) glDeleteQueries(2 * kOverlayQueryRing, clock.queries);
+    clock = OverlayClock{};
+}
+
+ShaderErrorWatch::ShaderErrorWatch() {
+    kept_shader_error().clear();
+    set_log_listener(watch_log);
+}
+
+ShaderErrorWatch::~ShaderErrorWatch() { set_log_listener({}); }
+
+std::string last_shader_error() { return kept_shader_error(); }
+
+std::vector<std::string> overlay_lines(float beat, const std::vector<Section>& sections, const Transport* transport,
+                                       int camera_mode, const OverlayClock& clock, const std::string& shader_error) {
+    std::vector<std::string> lines;
+    char text[128];
+    const int section = section_at(sections, beat);
+    const float bar_beat = std::fmod(std::max(beat, 0.0f), 4.0f);
+    std::snprintf(text, sizeof text, "beat %7.2f  bar %3d.%d  %s", static_cast<double>(beat),
+                  static_cast<int>(std::max(beat, 0.0f) / 4.0f) + 1, static_cast<int>(bar_beat) + 1,
+                  section >= 0 ? sections[static_cast<std::size_t>(section)].name.c_str() : "-");
+    lines.emplace_back(text);
+    std::snprintf(text, sizeof text, "%5.1f fps  cpu %6.2f ms  gpu %6.2f ms", clock.fps, clock.cpu_ms, clock.gpu_ms);
+    lines.emplace_back(text);
+    lines.emplace_back(camera_mode == 2 ? "camera mode 2: two cameras" : "camera mode 1: one camera");
+    std::string state = !transport ? "rendering" : transport->paused ? "paused" : "playing";
+    if (transport && transport->looping) {
+        std::snprintf(text, sizeof text, ", looping %g to %g", static_cast<double>(transport->loop_from),
+                      static_cast<double>(transport->loop_to));
+        state += text;
+    }
+    lines.push_back(state);
+    if (!shader_error.empty()) add_wrapped(lines, "shader: " + shader_error);
+    return lines;
+}

@@ -1,0 +1,56 @@
+// What the author's overlay says: beat, bar and section, the frame rate and
+// the last frame's CPU and GPU milliseconds, the camera mode, paused or
+// looping, and the last shader error until the shaders build again. The
+// engine draws the lines (engine/hud.h); this only writes them.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "demo/transport.h"
+
+inline constexpr int kOverlayQueryRing = 4;
+
+// Frame timing for the overlay: a GL timestamp at each frame's start and
+// end (timestamps, so a GL_TIME_ELAPSED query around the same frame still
+// works), read a few frames later once available so nothing waits; the CPU
+// time and the frame rate from a steady clock. No GL object until shown.
+struct OverlayClock {
+    using Time = std::chrono::steady_clock::time_point;
+    GLuint queries[2 * kOverlayQueryRing] = {};
+    bool pending[kOverlayQueryRing] = {};
+    long frame = 0;
+    bool timing = false;  // this frame's start was stamped
+    Time frame_started{}, rate_started{};
+    long rate_frames = 0;
+    double fps = 0.0, cpu_ms = 0.0, gpu_ms = 0.0;
+};
+
+// Stamps the start of a frame when the overlay is shown.
+void begin_overlay_frame(OverlayClock& clock, bool shown);
+// Stamps its end (after present) and updates the figures.
+void end_overlay_frame(OverlayClock& clock);
+// Deletes the queries.
+void stop_overlay_clock(OverlayClock& clock);
+
+// Keeps the error of the last shader build from the log while it lives
+// ("compile error in NAME/stage:" or "errors while linking 'NAME':" and the
+// driver's lines, which carry the line number); a reload of the shaders
+// clears it, and a shader that fails again reports it again.
+class ShaderErrorWatch {
+public:
+    ShaderErrorWatch();
+    ~ShaderErrorWatch();
+    ShaderErrorWatch(const ShaderErrorWatch&) = delete;
+    ShaderErrorWatch& operator=(const ShaderErrorWatch&) = delete;
+};
+// The last shader build error, file and line included; empty once the shaders built.
+std::string last_shader_error();
+
+// What the overlay shows for the frame at beat; transport is null in an
+// offline render.
+std::vector<std::string> overlay_lines(float beat, const std::vector<Section>& sections, const Transport* transport,
+                                       int camera_mode, const OverlayClock& clock, const std::string& shader_error);

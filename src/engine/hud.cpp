@@ -1,0 +1,176 @@
+// The overlay's font and text textures (integer texels read with
+// texelFetch, so neither sampler state nor the bindless mode touches them)
+// and its one full-panel draw.
+#include "engine/hud.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/log.h"
+#include "engine/gl_loader.h"
+#include "engine/hud_font.h"
+
+namespace {
+
+// Texture units above any a node's bound samplers reach in practice; the
+// sampler objects there are unbound for the draw and the units emptied after.
+constexpr GLuint kTextUnit = 14;
+constexpr GLuint kFontUnit = 15;
+// A cell is the glyph with one blank column on its right and a blank row above and below.
+constexpr int kCellWidth = kHudGlyphWidth + 1;
+constexpr int kCellHeight = kHudGlyphHeight + 2;
+static_assert(kCellWidth == 6 && kCellHeight == 9 && kHudGlyphWidth == 5, "the fragment shader's cell");
+
+constexpr const char* kVertexShader = R"(#version 450 core
+uniform vec4 corners;  // left, bottom, right, top in clip space
+void main() {
+    vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+    gl_Position = vec4(mix(corners.xy, corners.zw, corner), 0.0, 1.0);
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 450 core
+layout(binding = 14) uniform usampler2D text;  // character codes, row 0 the top line
+layout(binding = 15) uniform usampler2D font;  // 0 or 1, glyphs side by side, row 0 the top
+uniform ivec2 top_left;  // the text's left column and the row above its top, in window pixels
+uniform int scale;
+out vec4 out_color;
+void main() {
+    ivec2 at = ivec2(int(gl_FragCoord.x) - top_left.x, top_left.y - 1 - int(gl_FragCoord.y));
+    out_color = vec4(0.0, 0.0, 0.0, 0.62);
+    if (at.x < 0 || at.y < 0) return;
+    at /= scale;
+    ivec2 cell = at / ivec2(6, 9);
+    ivec2 inside = at - cell * ivec2(6, 9);
+    uint code = texelFetch(text, cell, 0).r;
+    if (inside.x >= 5 || inside.y < 1 || inside.y > 7 || code < 32u || code > 126u) return;
+    if (texelFetch(font, ivec2(int(code - 32u) * 5 + inside.x, inside.y - 1), 0).r != 0u)
+        out_color = vec4(1.0, 0.96, 0.78, 1.0);
+}
+)";
+
+GLuint compile(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+GLuint integer_texture(int width, int height) {
+    GLuint texture = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, 1, GL_R8UI, width, height);
+    // Integer textures are complete only without filtering.
+    glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return texture;
+}
+
+bool make_hud(Hud& hud) {
+    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    hud.program = glCreateProgram();
+    glObjectLabel(GL_PROGRAM, hud.program, -1, "hud");
+    glAttachShader(hud.program, vertex);
+    glAttachShader(hud.program, fragment);
+    glLinkProgram(hud.program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(hud.program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        log_error(log_site::hud_program, "the overlay's built-in program did not build; the overlay stays hidden.");
+        return false;
+    }
+    glCreateVertexArrays(1, &hud.vertex_array);
+
+    constexpr int kFontWidth = kHudGlyphCount * kHudGlyphWidth;
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(kFontWidth * kHudGlyphHeight));
+    for (int glyph = 0; glyph < kHudGlyphCount; ++glyph)
+        for (int row = 0; row < kHudGlyphHeight; ++row)
+            for (int column = 0; column < kHudGlyphWidth; ++column)
+                texels[static_cast<std::size_t>(row * kFontWidth + glyph * kHudGlyphWidth + column)] =
+                    (kHudFont[glyph * kHudGlyphHeight + row] >> (kHudGlyphWidth - 1 - column)) & 1;
+    hud.font = integer_texture(kFontWidth, kHudGlyphHeight);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTextureSubImage2D(hud.font, 0, 0, 0, kFontWidth, kHudGlyphHeight, GL_RED_INTEGER, GL_UNSIGNED_BYTE,
+                        texels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    hud.text = integer_texture(kHudColumns, kHudRows);
+    return true;
+}
+
+// The text as a grid of character codes; returns the panel's size in cells.
+void upload_text(const Hud& hud, int& columns, int& rows) {
+    std::uint8_t codes[kHudRows][kHudColumns] = {};
+    columns = 0;
+    rows = std::min<int>(kHudRows, static_cast<int>(hud.lines.size()));
+    for (int row = 0; row < rows; ++row) {
+        const std::string& line = hud.lines[static_cast<std::size_t>(row)];
+        const int length = std::min<int>(kHudColumns, static_cast<int>(line.size()));
+        for (int column = 0; column < length; ++column) codes[row][column] = static_cast<std::uint8_t>(line[column]);
+        columns = std::max(columns, length);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTextureSubImage2D(hud.text, 0, 0, 0, kHudColumns, kHudRows, GL_RED_INTEGER, GL_UNSIGNED_BYTE, codes);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+}  // namespace
+
+int hud_scale(int window_height) { return std::max(1, (window_height + 1) / 400); }
+
+void hud_bounds(int window_width, int window_height, int bounds[4]) {
+    const int scale = hud_scale(window_height);
+    // One pixel of margin to the window's corner, one of padding inside.
+    bounds[0] = scale;
+    bounds[2] = std::min(window_width - scale, (kHudColumns * kCellWidth + 1) * scale);
+    bounds[3] = std::min(window_height - scale, (kHudRows * kCellHeight) * scale);
+    bounds[1] = window_height - scale - bounds[3];
+}
+
+void draw_hud(Hud& hud, int window_width, int window_height) {
+    if (!hud.shown || hud.lines.empty()) return;
+    // A failed build keeps its program name, so it is tried and told once.
+    if (hud.program == 0 && !make_hud(hud)) hud.shown = false;
+    if (hud.vertex_array == 0) return;
+    int columns = 0, rows = 0;
+    upload_text(hud, columns, rows);
+    int bounds[4];
+    hud_bounds(window_width, window_height, bounds);
+    const int scale = hud_scale(window_height);
+    const int width = std::min(bounds[2], (columns * kCellWidth + 1) * scale);
+    const int height = std::min(bounds[3], rows * kCellHeight * scale);
+    const int top = bounds[1] + bounds[3];
+    auto clip_x = [&](int x) { return 2.0f * static_cast<float>(x) / static_cast<float>(window_width) - 1.0f; };
+    auto clip_y = [&](int y) { return 2.0f * static_cast<float>(y) / static_cast<float>(window_height) - 1.0f; };
+
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, window_width, window_height);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(hud.program);
+    glUniform4f(glGetUniformLocation(hud.program, "corners"), clip_x(bounds[0]), clip_y(top - height),
+                clip_x(bounds[0] + width), clip_y(top));
+    glUniform2i(glGetUniformLocation(hud.program, "top_left"), bounds[0] + scale, top);
+    glUniform1i(glGetUniformLocation(hud.program, "scale"), scale);
+    glBindTextureUnit(kTextUnit, hud.text);
+    glBindTextureUnit(kFontUnit, hud.font);
+    glBindSampler(kTextUnit, 0);
+    glBindSampler(kFontUnit, 0);
+    glBindVertexArray(hud.vertex_array);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glBindTextureUnit(kTextUnit, 0);
+    glBindTextureUnit(kFontUnit, 0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+}
+
+void free_hud(Hud& hud) {
+    glDeleteProgram(hud.program);
+    glDeleteVertexArrays(1, &hud.vertex_array);
+    glDeleteTextures(1, &hud.font);
+    glDeleteTextures(1, &hud.text);
+    hud.program = hud.vertex_array = hud.font = hud.text = 0;
+}

@@ -1,0 +1,38 @@
+// The author's overlay: lines of text over the picture in the window, drawn
+// by the engine after the final pass from the built-in 5x7 font, on a dark
+// panel at the top left. Its program is built in, so a broken shader file
+// can never hide the overlay that reports it. Drawn after the frame is read
+// back for a recording unless burned_in asks for it in the recording too.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <string>
+#include <vector>
+
+// The panel holds at most this many characters a line and lines; longer
+// lines are cut and further lines dropped.
+inline constexpr int kHudColumns = 64;
+inline constexpr int kHudRows = 12;
+
+struct Hud {
+    bool shown = false;      // Tab toggles it
+    bool burned_in = false;  // also in the frames read back for a recording
+    std::vector<std::string> lines;
+    // GL objects, made on the first draw; 0 until then and after free_hud.
+    GLuint program = 0, vertex_array = 0, font = 0, text = 0;
+};
+
+// The window pixels a side of one character cell for a window this high
+// (1 up to 799 rows, 2 up to 1199, and so on).
+int hud_scale(int window_height);
+// The rectangle (left, bottom, width, height in window pixels, y up) the
+// panel covers at most, whatever its text: its region of the picture.
+void hud_bounds(int window_width, int window_height, int bounds[4]);
+// Draws the lines into the window's framebuffer when shown, making the GL
+// objects on first use; leaves blending, the program, the vertex array and
+// the texture units it used as it found them unset. Logs once and stays
+// hidden when its program fails to build (a driver fault).
+void draw_hud(Hud& hud, int window_width, int window_height);
+// Deletes the GL objects; harmless twice.
+void free_hud(Hud& hud);

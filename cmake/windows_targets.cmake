@@ -24,6 +24,17 @@ target_compile_definitions(velmora_portable PRIVATE
   VELMORA_BINARY_DIR="Z:${PROJECT_BINARY_DIR}")
 target_link_libraries(velmora_portable PRIVATE velmora_warnings)
 
+# PROCESS: the encoder process and its pipes, files and folders, termination requests.
+set(VELMORA_WIN32_PROCESS_SOURCES
+  ${src}/platform/win32/process.cpp
+  ${src}/platform/win32/files.cpp
+  ${src}/platform/win32/termination.cpp)
+set(VELMORA_WIN32_PROCESS_LIBRARIES kernel32)
+# The asset search asks for the executable's folder.
+add_library(velmora_win32_files STATIC ${src}/platform/win32/files.cpp)
+target_include_directories(velmora_win32_files PUBLIC ${src})
+target_link_libraries(velmora_win32_files PRIVATE velmora_warnings)
+target_link_libraries(velmora_portable PUBLIC velmora_win32_files)
 # The settings dialog and the program's resources (dialog 128, bitmap 1004,
 # icon 101, the manifest). The picture and the icon are drawn by our own
 # code, compiled for the build machine and run there. The resource object
@@ -89,6 +100,29 @@ add_test(NAME wgl_probe COMMAND wgl_probe)
 set_tests_properties(wgl_probe PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl"
   PASS_REGULAR_EXPRESSION "GL_VERSION 4\\.5 \\(Core Profile\\)")
 
+# The encoder process and its pipes, files and termination requests on
+# Windows; a real Linux ffmpeg encodes, reached through encoder_relay
+# placed as ffmpeg\ffmpeg.exe.
+add_executable(encoder_relay ${tests}/windows/encoder_relay.cpp)
+target_link_libraries(encoder_relay PRIVATE ws2_32 velmora_warnings)
+velmora_wine_test(process_test TIMEOUT 60
+  SOURCES ${tests}/windows/process_test.cpp ${src}/engine/encoder_process.cpp ${src}/engine/capture.cpp
+    ${src}/engine/video_folder.cpp ${VELMORA_WIN32_PROCESS_SOURCES}
+  LIBRARIES shell32 ${VELMORA_WIN32_PROCESS_LIBRARIES})
+target_compile_definitions(process_test PRIVATE VELMORA_ENCODER_RELAY="Z:$<TARGET_FILE:encoder_relay>")
+add_dependencies(process_test encoder_relay)
+
+# velmora.exe --render under Wine into the Linux ffmpeg through
+# encoder_relay, once velmora.exe is built (it is defined further down).
+function(velmora_render_capture_test)
+  if(TARGET velmora)
+    add_test(NAME velmora_render_capture COMMAND bash ${tests}/windows/render_capture_test.sh
+      ${VELMORA_WINE_SESSION} $<TARGET_FILE:velmora> $<TARGET_FILE:encoder_relay>
+      ${PROJECT_BINARY_DIR}/tests/work/velmora_render_capture)
+    set_tests_properties(velmora_render_capture PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl" TIMEOUT 150)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velmora_render_capture_test)
 # The settings dialog under Wine on the session's display. It links the
 # termination handlers, which come with the process group's files; until
 # those build for Windows, VELMORA_DIALOG_TEST_EXTRA_SOURCES may name a file

@@ -1,7 +1,6 @@
 // Layer construction, binding and drawing.
 #include "demo/layer.h"
 
-#include <filesystem>
 #include <fstream>
 
 #include "assets/image.h"
@@ -10,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/gl_loader.h"
 #include "base/log.h"
+#include "base/utf8_path.h"
 #include "graph/registry.h"
 
 namespace {
@@ -90,9 +90,7 @@ std::string after_last_slash(const std::string& path) {
 
 std::vector<std::string> layer_picture_files(const std::string& name, const std::string& path) {
     std::vector<std::string> files;
-    // The name is UTF-8: a narrow name would be read in the Windows code page.
-    const std::string mesh_file = asset_path(path + ".luu");
-    std::ifstream mesh(std::filesystem::path(std::u8string(mesh_file.begin(), mesh_file.end())));
+    std::ifstream mesh(utf8_path(asset_path(path + ".luu")));
     std::string image_file;
     if (mesh >> image_file) files.push_back(image_file);
     for (const ExtraPicture& extra : kExtraPictures)

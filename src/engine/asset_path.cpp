@@ -5,22 +5,24 @@
 #include <system_error>
 
 #include "base/log.h"
+#include "base/utf8_path.h"
+#include "platform/platform.h"
 
 namespace {
 
 constexpr LogSite kAssets{"assets", 0};
 
+// A file in the executable's folder: the search only uses the folder.
 std::string executable_file() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : exe.string();
+    const std::string folder = platform::executable_folder();
+    return folder.empty() ? folder : utf8_string(utf8_path(folder) / "velmora");
 }
 
 // The build folder as /proc/self/exe would spell it (links resolved).
 std::string build_tree() {
     std::error_code error;
-    const auto tree = std::filesystem::weakly_canonical(VELMORA_BINARY_DIR, error);
-    return error ? std::string(VELMORA_BINARY_DIR) : tree.string();
+    const auto tree = std::filesystem::weakly_canonical(utf8_path(VELMORA_BINARY_DIR), error);
+    return error ? std::string(VELMORA_BINARY_DIR) : utf8_string(tree);
 }
 
 // True when path lies in folder or below it (both absolute, no "..").
@@ -35,7 +37,7 @@ bool inside(const std::filesystem::path& path, const std::filesystem::path& fold
 
 bool is_folder(const std::string& folder) {
     std::error_code error;
-    return std::filesystem::is_directory(folder, error);
+    return std::filesystem::is_directory(utf8_path(folder), error);
 }
 
 // The folder that holds "assets", without the "assets" part, looked up on
@@ -44,7 +46,7 @@ bool is_folder(const std::string& folder) {
 std::string asset_root() {
     static const std::vector<std::string> folders = asset_search_folders(executable_file(), build_tree());
     for (const std::string& folder : folders) {
-        if (is_folder(folder)) return std::filesystem::path(folder).parent_path().string();
+        if (is_folder(folder)) return utf8_string(utf8_path(folder).parent_path());
     }
     static bool reported = false;
     if (!reported) {
@@ -52,8 +54,8 @@ std::string asset_root() {
         std::string list;
         std::error_code error;
         for (const std::string& folder : folders) {
-            const std::filesystem::path shown = std::filesystem::absolute(folder, error).lexically_normal();
-            list += (list.empty() ? "'" : ", '") + (error ? folder : shown.string()) + "'";
+            const std::filesystem::path shown = std::filesystem::absolute(utf8_path(folder), error).lexically_normal();
+            list += (list.empty() ? "'" : ", '") + (error ? folder : utf8_string(shown)) + "'";
         }
         log_error(kAssets, "No asset folder: looked for " + list + ".");
     }
@@ -65,12 +67,12 @@ std::string asset_root() {
 std::vector<std::string> asset_search_folders(const std::string& executable, const std::string& build_tree) {
     std::vector<std::string> folders = {"./assets"};
     if (!executable.empty()) {
-        const std::filesystem::path bin = std::filesystem::path(executable).parent_path();
-        folders.push_back((bin / "assets").string());
-        folders.push_back((bin.parent_path() / "share" / "velmora" / "assets").string());
+        const std::filesystem::path bin = utf8_path(executable).parent_path();
+        folders.push_back(utf8_string(bin / "assets"));
+        folders.push_back(utf8_string(bin.parent_path() / "share" / "velmora" / "assets"));
         // An installed copy never reads a checkout, which may have moved on since.
-        if (!build_tree.empty() && inside(bin, build_tree))
-            folders.push_back((std::filesystem::path(VELMORA_SOURCE_DIR) / "assets").string());
+        if (!build_tree.empty() && inside(bin, utf8_path(build_tree)))
+            folders.push_back(utf8_string(utf8_path(VELMORA_SOURCE_DIR) / "assets"));
     }
     return folders;
 }
@@ -79,5 +81,5 @@ std::string asset_path(std::string_view path) {
     if (path.substr(0, 7) != "assets/") return std::string(path);
     const std::string root = asset_root();
     if (root.empty() || root == ".") return std::string(path);
-    return (std::filesystem::path(root) / path).string();
+    return utf8_string(utf8_path(root) / utf8_path(path));
 }

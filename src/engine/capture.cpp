@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/log.h"
+#include "base/utf8_path.h"
 #include "engine/video_folder.h"
 
 namespace {
@@ -34,7 +35,12 @@ void increment(char (&digits)[5]) {
 // Any directory entry counts, even a dangling link.
 bool name_taken(const std::string& name) {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(name, error));
+    return std::filesystem::exists(std::filesystem::symlink_status(utf8_path(name), error));
+}
+
+// "videos/0001.mp4" on Linux, "videos\0001.mp4" on Windows.
+std::string file_in(const std::string& folder, const std::string& name) {
+    return utf8_string(utf8_path(folder) / utf8_path(name));
 }
 
 std::string size_text(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
@@ -50,11 +56,12 @@ std::string next_capture_file_name() {
     char counter[5] = "0000";
     for (int tried = 0; tried < 10000; ++tried) {
         increment(counter);
-        std::string name = folder + "/" + counter + ".mp4";
+        std::string name = file_in(folder, std::string(counter) + ".mp4");
         if (!name_taken(name)) return name;
     }
     log_error(kCapture,
-              "No free capture file name: " + folder + "/0000.mp4 to " + folder + "/9999.mp4 all exist.");
+              "No free capture file name: " + file_in(folder, "0000.mp4") + " to " + file_in(folder, "9999.mp4") +
+                  " all exist.");
     return {};
 }
 
@@ -63,8 +70,9 @@ bool make_capture_directory() {
     if (folder != "videos")
         log_warning(kCapture, "Cannot write 'videos' in the working directory: recordings go to '" + folder + "'.");
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (std::filesystem::is_directory(folder)) return true;
+    std::filesystem::create_directories(utf8_path(folder), error);
+    std::error_code ignored;  // error keeps why making it failed
+    if (std::filesystem::is_directory(utf8_path(folder), ignored)) return true;
     log_error(kCapture, "Cannot make the directory '" + folder + "': " +
                             (error ? error.message() : "a file of that name is in the way") + ".");
     return false;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "base/log.h"
+#include "base/utf8_path.h"
 
 namespace {
 
@@ -42,8 +43,10 @@ EncoderProcess::EncoderProcess(const std::vector<std::string>& arguments, std::s
         log_error(kCapture, "Cannot write the encoder log '" + log_file_ + "': " + report.log_file_error +
                                 ". The encoder's messages are dropped.");
     if (!process_) {
+        // "ffmpeg/ffmpeg" on Linux, "ffmpeg\ffmpeg" on Windows.
+        const std::string beside = utf8_string(utf8_path("ffmpeg") / "ffmpeg");
         log_error(kCapture, "Cannot start the encoder '" + arguments[0] + "': " + report.why +
-                                (report.program_missing ? ". Install ffmpeg or place it at 'ffmpeg/ffmpeg'." : "."));
+                                (report.program_missing ? ". Install ffmpeg or place it at '" + beside + "'." : "."));
         return;
     }
     frames_open_ = true;

@@ -1,11 +1,11 @@
 // Building a program from one source file that holds all its stages.
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/asset_path.h"
 #include "engine/gl_loader.h"
 #include "base/log.h"
+#include "base/utf8_path.h"
 #include "graph/node.h"
 #include "graph/texture_binding.h"
 
@@ -31,9 +31,7 @@ std::string file_name_of(const std::string& path) {
 }
 
 std::string read_source(const std::string& path) {
-    // The name is UTF-8: a narrow name would be read in the Windows code page.
-    const std::string file = asset_path(path);
-    std::ifstream in(std::filesystem::path(std::u8string(file.begin(), file.end())), std::ios::binary);
+    std::ifstream in(utf8_path(asset_path(path)), std::ios::binary);
     std::stringstream text;
     if (in) text << in.rdbuf();
     return text.str();

@@ -80,7 +80,9 @@ case "$mode" in
     build_windows
     ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
     exit "$linux" ;;
-  windows) build_windows ;;
+  windows)
+    build_windows
+    ls -l build-windows/velmora.exe build-windows/velmora-windows.zip 2>/dev/null || true ;;
   package)
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
     (cd build && cpack)

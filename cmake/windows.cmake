@@ -61,6 +61,8 @@ function(velmora_windows_zip)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${zip}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:velmora> ${stage}/velmora.exe
+    # The debugging information stays in build-windows/velmora.exe.
+    COMMAND ${CMAKE_STRIP} --strip-debug ${stage}/velmora.exe
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets ${stage}/assets
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip velmora.exe assets
     DEPENDS velmora ${assets}

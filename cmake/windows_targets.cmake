@@ -74,6 +74,10 @@ set(VELMORA_WIN32_MEDIA_LIBRARIES gdiplus ole32 strmiids msacm32)
 # WATCH: file-change notices for reload on save (ReadDirectoryChangesW)
 set(VELMORA_WIN32_WATCH_SOURCES ${src}/platform/win32/watch.cpp)
 set(VELMORA_WIN32_WATCH_LIBRARIES)
+# The window, its WGL context and display modes, the message pump, message
+# boxes and the console.
+set(VELMORA_WIN32_CORE_SOURCES ${src}/platform/win32/window.cpp ${src}/platform/win32/input.cpp)
+set(VELMORA_WIN32_CORE_LIBRARIES opengl32 gdi32 user32)
 
 add_library(velmora_wine_test_support STATIC ${tests}/support/files.cpp)
 target_include_directories(velmora_wine_test_support PUBLIC ${tests})
@@ -165,3 +169,129 @@ add_test(NAME track_no_sound_server_test
 set_tests_properties(track_no_sound_server_test PROPERTIES FIXTURES_REQUIRED wine_session LABELS wine)
 velmora_wine_test(folder_watch_test SOURCES ${tests}/folder_watch_test.cpp ${VELMORA_WIN32_WATCH_SOURCES}
   LIBRARIES ${VELMORA_WIN32_WATCH_LIBRARIES})
+# The window back end alone: styles, display modes, pump, console.
+velmora_wine_test(window_test LABELS gl TIMEOUT 60 SOURCES ${tests}/windows/window_test.cpp ${VELMORA_WIN32_CORE_SOURCES}
+  LIBRARIES ${VELMORA_WIN32_CORE_LIBRARIES})
+
+# The whole program from the same sources as the Linux build: the engine
+# (orvane) and the demo over the Win32 back end of all four groups. A file
+# added to orvane or velmora_demo in src/CMakeLists.txt goes here too.
+# VELMORA_WIN32_EXTRA_SOURCES names back-end files kept outside the tree
+# while a group's files are still being written.
+set(VELMORA_WIN32_EXTRA_SOURCES "" CACHE STRING "Win32 back-end sources from outside the tree")
+set(VELMORA_WIN32_EXTRA_LIBRARIES "" CACHE STRING "Libraries those sources need")
+# The program links only once every group's functions are there.
+if((VELMORA_WIN32_DIALOG_SOURCES AND VELMORA_WIN32_MEDIA_SOURCES AND VELMORA_WIN32_PROCESS_SOURCES)
+   OR VELMORA_WIN32_EXTRA_SOURCES)
+  set(velmora_win32_complete ON)
+else()
+  set(velmora_win32_complete OFF)
+  message(STATUS "Not every Win32 back-end group is in the tree yet: velmora.exe and its tests are not built")
+endif()
+if(velmora_win32_complete)
+set(win32_all ${VELMORA_WIN32_CORE_SOURCES} ${VELMORA_WIN32_DIALOG_SOURCES} ${VELMORA_WIN32_MEDIA_SOURCES}
+  ${VELMORA_WIN32_PROCESS_SOURCES} ${VELMORA_WIN32_WATCH_SOURCES} ${VELMORA_WIN32_EXTRA_SOURCES})
+# Resources carry no symbols a library member would be linked for: they go
+# into the program itself.
+set(win32_resources ${win32_all})
+list(FILTER win32_resources INCLUDE REGEX "\\.(rc|manifest)$")
+list(FILTER win32_all EXCLUDE REGEX "\\.(rc|manifest)$")
+add_library(velmora_win32 STATIC ${win32_all})
+target_link_libraries(velmora_win32 PUBLIC velmora_portable ${VELMORA_WIN32_CORE_LIBRARIES}
+  ${VELMORA_WIN32_DIALOG_LIBRARIES} ${VELMORA_WIN32_MEDIA_LIBRARIES} ${VELMORA_WIN32_PROCESS_LIBRARIES}
+  ${VELMORA_WIN32_WATCH_LIBRARIES} ${VELMORA_WIN32_EXTRA_LIBRARIES} PRIVATE velmora_warnings)
+
+add_library(orvane STATIC
+  ${src}/engine/message_box.cpp
+  ${src}/engine/gl_loader.cpp
+  ${src}/engine/engine.cpp
+  ${src}/engine/present.cpp
+  ${src}/engine/screen_pass.cpp
+  ${src}/engine/hud.cpp
+  ${src}/graph/texture_binding.cpp
+  ${src}/graph/registry.cpp
+  ${src}/graph/program_build.cpp
+  ${src}/graph/shader_include.cpp
+  ${src}/graph/texture_renewal.cpp
+  ${src}/graph/node.cpp
+  ${src}/graph/node_wiring.cpp
+  ${src}/graph/uniforms.cpp
+  ${src}/graph/node_run.cpp
+  ${src}/graph/texture_check.cpp
+  ${src}/assets/image.cpp
+  ${src}/media/mp3_decode.cpp
+  ${src}/media/music_player.cpp
+  ${src}/engine/capture.cpp
+  ${src}/engine/encoder_process.cpp
+  ${src}/engine/video_folder.cpp
+  ${src}/engine/render_limit.cpp
+)
+target_link_libraries(orvane PUBLIC velmora_portable velmora_win32 opengl32 PRIVATE velmora_warnings)
+# The back end asks the engine too (the dialog's size limit): a cycle the
+# linker resolves by naming both twice.
+target_link_libraries(velmora_win32 PUBLIC orvane)
+
+add_library(velmora_demo STATIC
+  ${src}/app/run.cpp
+  ${src}/demo/layer.cpp
+  ${src}/demo/direction.cpp
+  ${src}/demo/emission.cpp
+  ${src}/demo/camera.cpp
+  ${src}/demo/twister.cpp
+  ${src}/demo/frame_times.cpp
+  ${src}/demo/particles.cpp
+  ${src}/demo/demo.cpp
+  ${src}/demo/frame.cpp
+  ${src}/demo/render.cpp
+  ${src}/demo/transport.cpp
+  ${src}/demo/author_overlay.cpp
+  ${src}/demo/reload.cpp
+  ${src}/app/dialog_picture.cpp
+)
+set_source_files_properties(${src}/demo/twister.cpp PROPERTIES COMPILE_OPTIONS "-ffp-contract=off;-ftree-vectorize;-fvect-cost-model=dynamic")
+target_link_libraries(velmora_demo PUBLIC orvane PRIVATE velmora_warnings)
+target_compile_definitions(velmora_demo PRIVATE VELMORA_VERSION="${PROJECT_VERSION}")
+
+# velmora.exe: a console program, so a terminal, a pipe or a test reads the
+# log as it is written; started from the desktop it gets a console window
+# of its own.
+add_executable(velmora ${src}/app/main.cpp ${win32_resources})
+# The dialog's resources are an object library in its libraries: linked here directly.
+target_link_libraries(velmora PRIVATE velmora_demo ${VELMORA_WIN32_DIALOG_LIBRARIES} velmora_warnings)
+set_target_properties(velmora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+
+# velmora.exe under Wine: the banner of a short windowed run, and the
+# loader's box (answered with Enter) when there is no 4.5 context.
+foreach(mode banner no-gl45)
+  add_test(NAME velmora_${mode} COMMAND bash ${tests}/windows/program_test.sh ${VELMORA_WINE_SESSION}
+    $<TARGET_FILE:velmora> ${mode})
+  set_tests_properties(velmora_${mode} PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl" TIMEOUT 120)
+endforeach()
+
+# The GL tests of the engine and the graph from the same test sources, on
+# a real WGL 4.5 context (Mesa through Wine). Not here: engine_test,
+# screen_pass_test and gl_loader_test (they look at SDL's events and
+# contexts), image_test, layer_test, demo_test and picture_prefetch_test
+# (they write their PNGs with SDL_image), texture_check_test (setenv).
+add_library(velmora_wine_gl_support STATIC ${tests}/support/gl_fixture.cpp ${tests}/support/shaders.cpp)
+target_link_libraries(velmora_wine_gl_support PUBLIC velmora_wine_test_support velmora_demo PRIVATE velmora_warnings)
+foreach(name registry_test node_wiring_test uniforms_test node_run_test program_build_test)
+  velmora_wine_test(${name} LABELS gl TIMEOUT 120 SOURCES ${tests}/${name}.cpp LIBRARIES velmora_wine_gl_support)
+endforeach()
+
+# One frame at beats 0, 64, 176 and 288 at 320x180 by frame_shot.exe,
+# compared with the Linux build's (its frame_shot test; ./setup.sh test
+# runs the Linux suite first).
+set(VELMORA_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build CACHE PATH "The Linux build whose frames the Windows ones are compared with")
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/frames)
+add_executable(frame_shot ${tests}/frame_shot.cpp)
+target_link_libraries(frame_shot PRIVATE velmora_demo velmora_warnings)
+add_test(NAME frame_shot COMMAND frame_shot 320 180 Z:${PROJECT_BINARY_DIR}/frames/windows_ 0 64 176 288
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+set_tests_properties(frame_shot PROPERTIES FIXTURES_REQUIRED wine_session FIXTURES_SETUP windows_frames
+  LABELS "wine;gl" TIMEOUT 120)
+velmora_wine_test(frame_compare_test LABELS gl SOURCES ${tests}/windows/frame_compare_test.cpp)
+target_compile_definitions(frame_compare_test PRIVATE VELMORA_LINUX_FRAMES="Z:${VELMORA_LINUX_BUILD}/frames/linux_"
+  VELMORA_WINDOWS_FRAMES="Z:${PROJECT_BINARY_DIR}/frames/windows_")
+set_tests_properties(frame_compare_test PROPERTIES FIXTURES_REQUIRED "wine_session;windows_frames")
+endif()

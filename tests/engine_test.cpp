@@ -5,6 +5,7 @@
 #include "platform/sdl/input.h"
 #include "base/log.h"
 #include "support/gl_fixture.h"
+#include "support/keys.h"
 
 namespace {
 

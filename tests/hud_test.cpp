@@ -9,6 +9,7 @@
 #include "graph/registry.h"
 #include "support/files.h"
 #include "support/gl_fixture.h"
+#include "support/keys.h"
 #include "support/process.h"
 
 namespace {

@@ -51,3 +51,15 @@ TEST(Program, HelpAndVersion) {
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.output.rfind("velmora ", 0), 0u);
 }
+
+TEST(Program, NoFourFiveContextShowsTheLoadersBoxAndEnds) {
+    const auto run = run_command("timeout 60 env MESA_GL_VERSION_OVERRIDE=4.3 " +
+                                 offscreen("--resolution 64x64 --windowed --frames 1"));
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find("ORVANE: couldn't create an OpenGL 4.5 core context: "), std::string::npos) << run.output;
+    // No display here: the box's text goes to standard error.
+    EXPECT_NE(run.output.find("OpenGL function missing: Couldn't load OpenGL 4.5, bindless_texture and "
+                              "gpu_shader_int64!"),
+              std::string::npos)
+        << run.output;
+}

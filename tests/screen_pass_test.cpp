@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "graph/registry.h"
 #include "support/gl_fixture.h"
+#include "support/keys.h"
 #include "support/shaders.h"
 
 namespace {

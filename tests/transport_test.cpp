@@ -9,6 +9,7 @@
 #include "demo/transport.h"
 #include "media/music_player.h"
 #include "support/gl_fixture.h"
+#include "support/keys.h"
 #include "support/scene.h"
 
 namespace {

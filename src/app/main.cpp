@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+    // Started from the desktop, the program has nowhere to write its log yet.
+    platform::attach_console();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // Ctrl-C and SIGTERM end the frame loop, so a recording is finished, not cut.
     platform::install_termination_handlers();

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/gl_loader.h"
 #include "base/log.h"
+#include "base/utf8_path.h"
 #include "graph/registry.h"
 
 namespace {
@@ -89,7 +90,7 @@ std::string after_last_slash(const std::string& path) {
 
 std::vector<std::string> layer_picture_files(const std::string& name, const std::string& path) {
     std::vector<std::string> files;
-    std::ifstream mesh(asset_path(path + ".luu"));
+    std::ifstream mesh(utf8_path(asset_path(path + ".luu")));
     std::string image_file;
     if (mesh >> image_file) files.push_back(image_file);
     for (const ExtraPicture& extra : kExtraPictures)

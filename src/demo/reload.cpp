@@ -6,6 +6,7 @@
 
 #include "assets/image.h"
 #include "base/log.h"
+#include "base/utf8_path.h"
 #include "demo/demo.h"
 #include "demo/direction_reader.h"
 #include "engine/asset_path.h"
@@ -19,7 +20,7 @@ constexpr const char* kDirection = "assets/direction";
 
 bool is_file(const std::string& path) {
     std::error_code error;
-    return std::filesystem::is_regular_file(asset_path(path), error);
+    return std::filesystem::is_regular_file(utf8_path(asset_path(path)), error);
 }
 
 // Nodes built from path or including it, in name order.

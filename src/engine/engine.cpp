@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/log.h"
+#include "engine/gl_loader.h"
 #include "engine/render_limit.h"
 #include "engine/screen_pass.h"
 #include "graph/texture_check.h"
@@ -84,6 +85,8 @@ bool Engine::open_window() {
         case platform::OpenFailure::window: log_line("ORVANE: couldn't create the window: " + why); break;
         case platform::OpenFailure::context:
             log_line("ORVANE: couldn't create an OpenGL 4.5 core context: " + why);
+            // The user learns it as from a driver that lacks a function.
+            report_missing_gl();
             break;
     }
     return false;

@@ -50,10 +50,14 @@ int load_gl_entry_points(GlProcLookup lookup) {
         }
     }
     if (!complete || !context_is_core_45()) {
-        show_message_box("OpenGL function missing", "Couldn't load OpenGL 4.5, bindless_texture and gpu_shader_int64!");
+        report_missing_gl();
         return -1;
     }
     return 0;
+}
+
+void report_missing_gl() {
+    show_message_box("OpenGL function missing", "Couldn't load OpenGL 4.5, bindless_texture and gpu_shader_int64!");
 }
 
 void set_gl_proc_lookup(GlProcLookup lookup) { default_lookup = lookup ? lookup : platform::gl_proc_address; }

@@ -25,6 +25,10 @@ using GlProcLookup = void* (*)(const char* name);
 // an older context there.
 int load_gl_entry_points(GlProcLookup lookup = nullptr);
 
+// Shows the "OpenGL function missing" message box: this system cannot run
+// the engine.
+void report_missing_gl();
+
 // Replaces the lookup used when load_gl_entry_points is given none (tests
 // stand in for a driver that lacks a function); null restores the platform's.
 void set_gl_proc_lookup(GlProcLookup lookup);

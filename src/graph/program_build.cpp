@@ -5,6 +5,7 @@
 #include "engine/asset_path.h"
 #include "engine/gl_loader.h"
 #include "base/log.h"
+#include "base/utf8_path.h"
 #include "graph/node.h"
 #include "graph/shader_include.h"
 #include "graph/texture_binding.h"
@@ -31,7 +32,7 @@ std::string file_name_of(const std::string& path) {
 }
 
 bool read_file_text(const std::string& path, std::string& text) {
-    std::ifstream in(asset_path(path), std::ios::binary);
+    std::ifstream in(utf8_path(asset_path(path)), std::ios::binary);
     if (!in) return false;
     std::stringstream read;
     read << in.rdbuf();

@@ -1,8 +1,7 @@
 // A real OpenGL 4.5 core context for GL tests: an Engine on SDL's offscreen
-// driver (Mesa llvmpipe), small and hidden.
+// driver (Mesa llvmpipe), or on WGL under Wine, small and hidden.
 #pragma once
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,5 +32,3 @@ Vector<4, float> read_window_pixel(int x, int y);
 // Every RGBA8 pixel of the bound read framebuffer, bottom row first.
 std::vector<unsigned char> read_window_rgba8(int width, int height);
 
-// Sends an SDL key press (down, and up unless held) as a user would.
-void push_key(SDL_Keycode key, SDL_Scancode scancode, bool release = true);

@@ -1,0 +1,34 @@
+// The Win32 back end's window, for its own files and the Windows tests that
+// look at what the system was asked to do.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "platform/platform.h"
+
+// The window class every demo window belongs to.
+inline constexpr const char* kWindowClassName = "classy class";
+// The icon resource the class shows as its small icon.
+inline constexpr int kWindowIconId = 101;
+
+// The Win32 window behind a platform window; null for null.
+HWND win32_window(platform::Window* window);
+
+// The window procedure of the class: the close box becomes a close event
+// in the queue; system menu keys never start the modal menu loop.
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The input event a queued message carries; false for messages that carry
+// none. Keys keep their virtual-key codes, the keypad's digit keys by
+// position whatever Num Lock says.
+bool input_event(const MSG& message, platform::InputEvent& event);
+
+// What the window procedure posts for the close box (Alt+F4 too), so the
+// close arrives in order with the keys around it.
+inline constexpr UINT kCloseMessage = WM_APP + 1;

@@ -136,6 +136,8 @@ if(DEFINED VELMORA_WIN32_PROCESS_SOURCES OR VELMORA_DIALOG_TEST_EXTRA_SOURCES)
     SOURCES ${tests}/windows/settings_dialog_test.cpp ${VELMORA_WIN32_DIALOG_SOURCES}
       ${src}/app/dialog_picture.cpp ${VELMORA_WIN32_PROCESS_SOURCES} ${VELMORA_DIALOG_TEST_EXTRA_SOURCES}
     LIBRARIES ${VELMORA_WIN32_DIALOG_LIBRARIES} ${VELMORA_WIN32_PROCESS_LIBRARIES})
+  # Tests that type into a window of the shared display take turns.
+  set_tests_properties(settings_dialog_test PROPERTIES RESOURCE_LOCK wine_keyboard_focus)
 else()
   message(STATUS "No termination handlers for Windows yet: settings_dialog_test is not built")
 endif()
@@ -172,6 +174,7 @@ velmora_wine_test(folder_watch_test SOURCES ${tests}/folder_watch_test.cpp ${VEL
 # The window back end alone: styles, display modes, pump, console.
 velmora_wine_test(window_test LABELS gl TIMEOUT 60 SOURCES ${tests}/windows/window_test.cpp ${VELMORA_WIN32_CORE_SOURCES}
   LIBRARIES ${VELMORA_WIN32_CORE_LIBRARIES})
+set_tests_properties(window_test PROPERTIES RESOURCE_LOCK wine_keyboard_focus)
 
 # The whole program from the same sources as the Linux build: the engine
 # (orvane) and the demo over the Win32 back end of all four groups. A file
@@ -265,7 +268,8 @@ set_target_properties(velmora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINA
 foreach(mode banner no-gl45)
   add_test(NAME velmora_${mode} COMMAND bash ${tests}/windows/program_test.sh ${VELMORA_WINE_SESSION}
     $<TARGET_FILE:velmora> ${mode})
-  set_tests_properties(velmora_${mode} PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl" TIMEOUT 120)
+  set_tests_properties(velmora_${mode} PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl" TIMEOUT 120
+    RESOURCE_LOCK wine_keyboard_focus)
 endforeach()
 
 # The GL tests of the engine and the graph from the same test sources, on

@@ -1,23 +1,13 @@
-# What builds for Windows today: the units with no platform code, and their
-# tests, from the same sources as the Linux build. A Linux path seen from
-# Wine lies under drive Z:.
+# What builds for Windows: the portable units (the same files as the Linux
+# build, src/sources.cmake), the Win32 back end in its groups, velmora.exe
+# and the tests run under Wine. A Linux path seen from Wine lies under Z:.
 set(src ${PROJECT_SOURCE_DIR}/src)
 set(tests ${PROJECT_SOURCE_DIR}/tests)
 
-add_library(velmora_portable STATIC
-  ${src}/math/matrix.cpp
-  ${src}/base/log.cpp
-  ${src}/engine/asset_path.cpp
-  ${src}/assets/text_reader.cpp
-  ${src}/assets/skeleton.cpp
-  ${src}/graph/types.cpp
-  ${src}/demo/animation.cpp
-  ${src}/demo/pose_blend.cpp
-  ${src}/demo/direction_reader.cpp
-  ${src}/demo/timeline.cpp
-  ${src}/app/command_line.cpp
-  ${src}/app/settings.cpp
-)
+include(${src}/sources.cmake)
+set(portable_sources ${VELMORA_ENGINE_PURE_SOURCES} ${VELMORA_DEMO_PURE_SOURCES})
+list(TRANSFORM portable_sources PREPEND ${src}/)
+add_library(velmora_portable STATIC ${src}/base/log.cpp ${portable_sources})
 target_include_directories(velmora_portable PUBLIC ${src})
 target_compile_definitions(velmora_portable PRIVATE
   VELMORA_SOURCE_DIR="Z:${PROJECT_SOURCE_DIR}"
@@ -176,9 +166,9 @@ velmora_wine_test(window_test LABELS gl TIMEOUT 60 SOURCES ${tests}/windows/wind
   LIBRARIES ${VELMORA_WIN32_CORE_LIBRARIES})
 set_tests_properties(window_test PROPERTIES RESOURCE_LOCK wine_keyboard_focus)
 
-# The whole program from the same sources as the Linux build: the engine
-# (orvane) and the demo over the Win32 back end of all four groups. A file
-# added to orvane or velmora_demo in src/CMakeLists.txt goes here too.
+# The whole program from the same sources as the Linux build (the lists in
+# src/sources.cmake): the engine (orvane) and the demo over the Win32 back
+# end of all its groups.
 # VELMORA_WIN32_EXTRA_SOURCES names back-end files kept outside the tree
 # while a group's files are still being written.
 set(VELMORA_WIN32_EXTRA_SOURCES "" CACHE STRING "Win32 back-end sources from outside the tree")
@@ -204,54 +194,18 @@ target_link_libraries(velmora_win32 PUBLIC velmora_portable ${VELMORA_WIN32_CORE
   ${VELMORA_WIN32_DIALOG_LIBRARIES} ${VELMORA_WIN32_MEDIA_LIBRARIES} ${VELMORA_WIN32_PROCESS_LIBRARIES}
   ${VELMORA_WIN32_WATCH_LIBRARIES} ${VELMORA_WIN32_EXTRA_LIBRARIES} PRIVATE velmora_warnings)
 
-add_library(orvane STATIC
-  ${src}/engine/message_box.cpp
-  ${src}/engine/gl_loader.cpp
-  ${src}/engine/engine.cpp
-  ${src}/engine/present.cpp
-  ${src}/engine/screen_pass.cpp
-  ${src}/engine/hud.cpp
-  ${src}/graph/texture_binding.cpp
-  ${src}/graph/registry.cpp
-  ${src}/graph/program_build.cpp
-  ${src}/graph/shader_include.cpp
-  ${src}/graph/texture_renewal.cpp
-  ${src}/graph/node.cpp
-  ${src}/graph/node_wiring.cpp
-  ${src}/graph/uniforms.cpp
-  ${src}/graph/node_run.cpp
-  ${src}/graph/texture_check.cpp
-  ${src}/assets/image.cpp
-  ${src}/media/mp3_decode.cpp
-  ${src}/media/music_player.cpp
-  ${src}/engine/capture.cpp
-  ${src}/engine/encoder_process.cpp
-  ${src}/engine/video_folder.cpp
-  ${src}/engine/render_limit.cpp
-)
+set(engine_sources ${VELMORA_ENGINE_SOURCES} media/mp3_decode.cpp)
+list(TRANSFORM engine_sources PREPEND ${src}/)
+add_library(orvane STATIC ${engine_sources})
 target_link_libraries(orvane PUBLIC velmora_portable velmora_win32 opengl32 PRIVATE velmora_warnings)
 # The back end asks the engine too (the dialog's size limit): a cycle the
 # linker resolves by naming both twice.
 target_link_libraries(velmora_win32 PUBLIC orvane)
 
-add_library(velmora_demo STATIC
-  ${src}/app/run.cpp
-  ${src}/demo/layer.cpp
-  ${src}/demo/direction.cpp
-  ${src}/demo/emission.cpp
-  ${src}/demo/camera.cpp
-  ${src}/demo/twister.cpp
-  ${src}/demo/frame_times.cpp
-  ${src}/demo/particles.cpp
-  ${src}/demo/demo.cpp
-  ${src}/demo/frame.cpp
-  ${src}/demo/render.cpp
-  ${src}/demo/transport.cpp
-  ${src}/demo/author_overlay.cpp
-  ${src}/demo/reload.cpp
-  ${src}/app/dialog_picture.cpp
-)
-set_source_files_properties(${src}/demo/twister.cpp PROPERTIES COMPILE_OPTIONS "-ffp-contract=off;-ftree-vectorize;-fvect-cost-model=dynamic")
+set(demo_sources ${VELMORA_DEMO_SOURCES})
+list(TRANSFORM demo_sources PREPEND ${src}/)
+add_library(velmora_demo STATIC ${demo_sources})
+set_source_files_properties(${src}/demo/twister.cpp PROPERTIES COMPILE_OPTIONS "${VELMORA_TWISTER_OPTIONS}")
 target_link_libraries(velmora_demo PUBLIC orvane PRIVATE velmora_warnings)
 target_compile_definitions(velmora_demo PRIVATE VELMORA_VERSION="${PROJECT_VERSION}")
 

@@ -11,16 +11,10 @@
 #include "demo/timeline.h"
 #include "engine/asset_path.h"
 #include "media/music_player.h"
+#include "platform/platform.h"
 
 namespace {
 
-constexpr int kKeySpace = 0x20;
-constexpr int kKeyPageUp = 0x21;
-constexpr int kKeyPageDown = 0x22;
-constexpr int kKeyHome = 0x24;
-constexpr int kKeyLeft = 0x25;
-constexpr int kKeyRight = 0x27;
-constexpr int kKeyF5 = 0x74;
 constexpr float kBar = 4.0f;  // beats
 
 // Why a line is not "name first_beat"; empty when it is.
@@ -112,7 +106,7 @@ float transport_beat(Transport& transport, MusicPlayer& music) {
 }
 
 void apply_time_keys(Transport& transport, const bool (&key_pressed)[256], MusicPlayer& music) {
-    if (key_pressed[kKeySpace]) {
+    if (key_pressed[platform::key::space]) {
         transport.paused = !transport.paused;
         // The picture of the beat it stops at is drawn once, then held.
         transport.redraw = transport.paused;
@@ -121,16 +115,16 @@ void apply_time_keys(Transport& transport, const bool (&key_pressed)[256], Music
         else
             music.play();
     }
-    if (key_pressed[kKeyF5]) transport.redraw = true;  // a paused picture shows the rebuilt shaders
+    if (key_pressed[platform::key::f5]) transport.redraw = true;  // a paused picture shows the rebuilt shaders
     const float beat = beats_at(music.position());
     const std::vector<Section>& sections = transport.sections;
     const int current = section_at(sections, beat);
-    if (key_pressed[kKeyLeft]) seek_to_beat(transport, music, beat - kBar);
-    if (key_pressed[kKeyRight]) seek_to_beat(transport, music, beat + kBar);
-    if (key_pressed[kKeyHome]) seek_to_beat(transport, music, 0.0f);
-    if (key_pressed[kKeyPageUp] && !sections.empty())
+    if (key_pressed[platform::key::left]) seek_to_beat(transport, music, beat - kBar);
+    if (key_pressed[platform::key::right]) seek_to_beat(transport, music, beat + kBar);
+    if (key_pressed[platform::key::home]) seek_to_beat(transport, music, 0.0f);
+    if (key_pressed[platform::key::page_up] && !sections.empty())
         seek_to_beat(transport, music, current > 0 ? sections[static_cast<std::size_t>(current - 1)].first_beat : 0.0f);
-    if (key_pressed[kKeyPageDown] && current + 1 < static_cast<int>(sections.size()))
+    if (key_pressed[platform::key::page_down] && current + 1 < static_cast<int>(sections.size()))
         seek_to_beat(transport, music, sections[static_cast<std::size_t>(current + 1)].first_beat);
     for (int k = 0; k < 9 && k < static_cast<int>(sections.size()); ++k)
         if (key_pressed['1' + k]) seek_to_beat(transport, music, sections[static_cast<std::size_t>(k)].first_beat);

@@ -7,14 +7,6 @@
 
 namespace {
 
-constexpr int kKeyF5 = 0x74;
-constexpr int kKeyNumpad0 = 0x60;
-constexpr int kKeyEnter = 0x0D;
-constexpr int kKeyTab = 0x09;
-
-constexpr int kKeyEscape = 0x1B;
-constexpr int kKeyF4 = 0x73;
-
 MouseButton* button_of(Engine& engine, platform::MouseButtonId button) {
     switch (button) {
         case platform::MouseButtonId::left: return &engine.left;
@@ -75,10 +67,10 @@ bool Engine::pump_events() {
                 break;
             case InputKind::key_down:
                 if (event.system_key) {
-                    if (event.key == kKeyF4) quit_posted = true;  // Alt+F4 closes the window
+                    if (event.key == platform::key::f4) quit_posted = true;  // Alt+F4 closes the window
                     break;
                 }
-                if (event.key == kKeyEscape) quit_posted = true;
+                if (event.key == platform::key::escape) quit_posted = true;
                 if (event.key >= 0 && event.key < 256) key_down[event.key] = key_pressed[event.key] = true;
                 break;
             case InputKind::key_up:
@@ -92,10 +84,10 @@ bool Engine::pump_events() {
 }
 
 void Engine::run_key_actions() {
-    if (key_pressed[kKeyF5]) reload_shaders();
-    if (key_pressed[kKeyNumpad0]) toggle_fullscreen();
-    if (key_pressed[kKeyTab]) hud.shown = !hud.shown;
-    if (key_pressed[kKeyEnter]) {
+    if (key_pressed[platform::key::f5]) reload_shaders();
+    if (key_pressed[platform::key::numpad0]) toggle_fullscreen();
+    if (key_pressed[platform::key::tab]) hud.shown = !hud.shown;
+    if (key_pressed[platform::key::enter]) {
         if (capturing())
             stop_capture();
         else

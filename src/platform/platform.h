@@ -69,6 +69,14 @@ std::string video_driver_name();
 enum class InputKind { none, quit, close, key_down, key_up, button_down, button_up, motion, wheel };
 enum class MouseButtonId { left = 0, right = 1, middle = 2, other = 3 };
 
+// The virtual-key codes the program reads (letters and digits are their
+// upper-case ASCII).
+namespace key {
+inline constexpr int tab = 0x09, enter = 0x0D, escape = 0x1B, space = 0x20;
+inline constexpr int page_up = 0x21, page_down = 0x22, home = 0x24, left = 0x25, right = 0x27;
+inline constexpr int numpad0 = 0x60, f4 = 0x73, f5 = 0x74;
+}  // namespace key
+
 // One message from the window system. Keys are Windows virtual-key codes
 // (F5 0x74, keypad 0 0x60, Enter 0x0D, Escape 0x1B, letters and digits as
 // upper-case ASCII); key is -1 for a key without one.

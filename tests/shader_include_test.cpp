@@ -57,6 +57,13 @@ TEST_F(ShaderIncludeTest, IncludedFilesBuildAndCompileErrorsNameTheirFileAndLine
     EXPECT_NE(log.text().find("> 0:7("), std::string::npos) << log.text();
     EXPECT_EQ(last_shader_error().rfind("assets/shaders/main.glsl:7(", 0), 0u) << last_shader_error();
 
+    // An include in the block the fragment stage skips leaves its lines the file's own.
+    write_file("assets/shaders/main.glsl",
+               "#ifdef vertex\n#include \"colour.glsl\"\nvoid main() { gl_Position = colour(); }\n#endif\n"
+               "#ifdef fragment\nout vec4 out_color;\nvoid main() { out_color = y; }\n#endif\n");
+    EXPECT_EQ(build_program("assets/shaders/main.glsl", "").kind, 0);
+    EXPECT_EQ(last_shader_error().rfind("assets/shaders/main.glsl:7(", 0), 0u) << last_shader_error();
+
     write_file("assets/shaders/main.glsl", kMain);
     built = build_program("assets/shaders/main.glsl", "");
     EXPECT_EQ(built.kind, 1);

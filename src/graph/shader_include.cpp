@@ -53,6 +53,16 @@ bool leaves_folder(const std::string& name) {
     }
 }
 
+// True for "#else", "#elif ..." and "#endif": after them a stage may read
+// lines again that it skipped before.
+bool ends_block(const std::string& line) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#') return false;
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos) return false;
+    return line.compare(at, 4, "else") == 0 || line.compare(at, 4, "elif") == 0 || line.compare(at, 5, "endif") == 0;
+}
+
 std::size_t file_number(std::vector<std::string>& files, const std::string& file) {
     const auto found = std::find(files.begin(), files.end(), file);
     if (found != files.end()) return static_cast<std::size_t>(found - files.begin());
@@ -64,6 +74,7 @@ std::size_t file_number(std::vector<std::string>& files, const std::string& file
 bool insert(Insertion& state, const std::string& path, std::size_t number, const std::string& text, std::string& out) {
     state.open.push_back(path);
     std::size_t line_number = 0;
+    bool included_before = false;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
@@ -75,6 +86,10 @@ bool insert(Insertion& state, const std::string& path, std::size_t number, const
         if (!is_include) {
             out += line;
             out += '\n';
+            // A stage that skips the block holding an include skips the
+            // #line after it too, and would count the included lines as
+            // this file's: the numbering is said again where a block ends.
+            if (included_before && ends_block(line)) out += line_directive(line_number + 1, number);
             continue;
         }
         const std::string where = "'" + path + "' line " + std::to_string(line_number) + ": ";
@@ -101,6 +116,7 @@ bool insert(Insertion& state, const std::string& path, std::size_t number, const
         out += line_directive(1, included_number);
         if (!insert(state, file, included_number, included, out)) return false;
         out += line_directive(line_number + 1, number);
+        included_before = true;
     }
     state.open.pop_back();
     return true;

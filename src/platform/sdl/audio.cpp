@@ -34,6 +34,22 @@ void audio_callback(void* user, Uint8* samples, int bytes) {
                 stream.period_frames);
 }
 
+// SDL's audio stays up once started: quitting it waits up to 0.1 s for its
+// device-watching thread, at every failed open and every close. It is
+// quit only to start again with the other kind of driver.
+bool sdl_audio_up = false;
+bool sdl_audio_dummy = false;
+
+bool start_sdl_audio(bool dummy) {
+    if (sdl_audio_up && sdl_audio_dummy == dummy) return true;
+    if (sdl_audio_up) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (dummy) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    sdl_audio_up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (dummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    sdl_audio_dummy = dummy;
+    return sdl_audio_up;
+}
+
 // The sound server directly, unless SDL was told to use another driver.
 bool open_pulse(platform::AudioStream& stream, int sample_rate, platform::AudioLost lost, std::string& why,
                 bool& silent) {
@@ -67,10 +83,7 @@ AudioStream* open_audio_stream(int sample_rate, int channels, AudioDevice device
         delete stream;
         return nullptr;
     }
-    if (dummy_wanted) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (dummy_wanted) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (!initialised) {
+    if (!start_sdl_audio(dummy_wanted)) {
         why = SDL_GetError();
         delete stream;
         return nullptr;
@@ -95,7 +108,6 @@ AudioStream* open_audio_stream(int sample_rate, int channels, AudioDevice device
     }
     if (stream->device != 0) return stream;
     why = usable ? SDL_GetError() : "the '" + std::string(driver) + "' audio driver plays nothing";
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     delete stream;
     return nullptr;
 }
@@ -111,10 +123,7 @@ void close_audio_stream(AudioStream* stream) {
 #ifdef VELMORA_HAVE_PULSE
     close_pulse_output(stream->pulse);
 #endif
-    if (stream->device != 0) {
-        SDL_CloseAudioDevice(stream->device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (stream->device != 0) SDL_CloseAudioDevice(stream->device);
     delete stream;
 }
 

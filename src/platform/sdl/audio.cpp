@@ -35,19 +35,21 @@ void audio_callback(void* user, Uint8* samples, int bytes) {
 }
 
 // SDL's audio stays up once started: quitting it waits up to 0.1 s for its
-// device-watching thread, at every failed open and every close. It is
-// quit only to start again with the other kind of driver.
-bool sdl_audio_up = false;
-bool sdl_audio_dummy = false;
-
+// device-watching thread, at every failed open and every close. It starts
+// again only when another driver is wanted than the one it runs.
 bool start_sdl_audio(bool dummy) {
-    if (sdl_audio_up && sdl_audio_dummy == dummy) return true;
-    if (sdl_audio_up) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const char* named = std::getenv("SDL_AUDIODRIVER");
+    const std::string wanted = dummy ? "dummy" : (named != nullptr ? named : "");
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+        const char* current = SDL_GetCurrentAudioDriver();
+        const std::string running = current != nullptr ? current : "";
+        if (wanted.empty() ? running != "dummy" : running == wanted) return true;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     if (dummy) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    sdl_audio_up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (dummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    sdl_audio_dummy = dummy;
-    return sdl_audio_up;
+    return started;
 }
 
 // The sound server directly, unless SDL was told to use another driver.

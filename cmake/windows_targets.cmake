@@ -59,6 +59,7 @@ set(VELMORA_WIN32_MEDIA_SOURCES
   ${src}/platform/win32/picture.cpp
   ${src}/platform/win32/track.cpp
   ${src}/platform/win32/music_decode.cpp
+  ${src}/platform/win32/music_stream.cpp
   ${src}/platform/win32/audio.cpp)
 set(VELMORA_WIN32_MEDIA_LIBRARIES gdiplus ole32 strmiids msacm32)
 # WATCH: file-change notices for reload on save (ReadDirectoryChangesW)

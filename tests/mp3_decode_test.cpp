@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "media/mp3_decode.h"
+#include "platform/platform.h"
 #include "support/audio.h"
 #include "support/files.h"
 
@@ -32,6 +34,25 @@ std::size_t loudest_frame(const DecodedAudio& audio) {
     return best;
 }
 
+// The count frames a stream gives from first on, next to the same frames of the whole decode.
+void expect_stream_gives(platform::MusicStream* stream, const DecodedAudio& audio, long long first, std::size_t count) {
+    SCOPED_TRACE("from frame " + std::to_string(first));
+    std::vector<std::int16_t> read(count * audio.channels);
+    std::size_t got = 0;
+    while (got < count) {  // in runs of at most 1000, as a device asks
+        const std::size_t run = std::min<std::size_t>(1000, count - got);
+        const std::size_t n = platform::read_music_stream(stream, first + static_cast<long long>(got),
+                                                          read.data() + got * audio.channels, run);
+        got += n;
+        if (n < run) break;
+    }
+    const auto total = static_cast<long long>(audio.frames());
+    ASSERT_EQ(got, static_cast<std::size_t>(std::clamp(total - first, 0LL, static_cast<long long>(count))));
+    read.resize(got * audio.channels);
+    const auto from = audio.samples.begin() + first * audio.channels;
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), from));
+}
+
 }  // namespace
 
 TEST(Mp3Decode, EncoderDelayIsRemovedSoLengthAndTimingMatchTheSource) {
@@ -53,6 +74,21 @@ TEST(Mp3Decode, EncoderDelayIsRemovedSoLengthAndTimingMatchTheSource) {
         EXPECT_EQ(decoded.audio.frames(), source.size() / c.channels);
         const double click_seconds = static_cast<double>(loudest_frame(decoded.audio)) / c.rate;
         EXPECT_NEAR(click_seconds, 1.000, 0.001);
+
+        // Decoded as it plays, from any frame, the same samples and length.
+        platform::MusicStreamFormat format;
+        std::string error;
+        platform::MusicStream* stream = platform::open_music_stream("click.mp3", format, error);
+        ASSERT_NE(stream, nullptr) << error;
+        EXPECT_EQ(format.sample_rate, c.rate);
+        EXPECT_EQ(format.channels, c.channels);
+        EXPECT_EQ(format.frames, static_cast<long long>(decoded.audio.frames()));
+        const long long total = format.frames;
+        expect_stream_gives(stream, decoded.audio, 0, static_cast<std::size_t>(total));
+        expect_stream_gives(stream, decoded.audio, 33333, 5000);  // a seek into a frame
+        expect_stream_gives(stream, decoded.audio, 100, 3000);    // and back
+        expect_stream_gives(stream, decoded.audio, total - 10, 100);
+        platform::close_music_stream(stream);
     }
 }
 
@@ -64,5 +100,9 @@ TEST(Mp3Decode, UnreadableFilesGiveAnErrorNamingTheFile) {
         EXPECT_FALSE(decoded.ok()) << name;
         EXPECT_NE(decoded.error.find(std::string("'") + name + "'"), std::string::npos) << decoded.error;
         EXPECT_TRUE(decoded.audio.samples.empty()) << name;
+        platform::MusicStreamFormat format;
+        std::string error;
+        EXPECT_EQ(platform::open_music_stream(name, format, error), nullptr) << name;
+        EXPECT_NE(error.find(std::string("'") + name + "'"), std::string::npos) << error;
     }
 }

@@ -189,6 +189,19 @@ TEST(MusicPlayer, CallbackClockIsMonotonicAndFine) {
     EXPECT_LT(music.position(), 0.5);
 }
 
+// SDL's audio stays up between players, yet each gets the driver it asks
+// for: ALSA after the dummy driver, the dummy driver after ALSA.
+TEST(MusicPlayer, EachOpenGetsTheDriverItAsksFor) {
+    LogCapture log;
+    { MusicPlayer first(song(), AudioOutput::sdl_dummy); }
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    { MusicPlayer system(song(), AudioOutput::device); }
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(log.text().find("'dummy'"), std::string::npos) << log.text();
+    MusicPlayer music(song(), AudioOutput::sdl_dummy);
+    EXPECT_TRUE(music.has_audio_device());
+}
+
 // Pause holds the clock where it was heard; play goes on from there.
 TEST(MusicPlayer, PauseHoldsThePositionAndPlayResumesFromIt) {
     LogCapture log;

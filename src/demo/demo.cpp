@@ -1,8 +1,6 @@
 // Building the demo's graph and running the frame loop.
 #include "demo/demo.h"
 
-#include <future>
-
 #include "demo/author_overlay.h"
 #include "demo/direction.h"
 #include "demo/frame_times.h"
@@ -11,7 +9,6 @@
 #include "demo/emission.h"
 #include "demo/timeline.h"
 #include "demo/transport.h"
-#include "engine/asset_path.h"
 #include "engine/gl_loader.h"
 #include "engine/screen_pass.h"
 #include "base/log.h"
@@ -137,17 +134,13 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
 }
 
 int demo_main(const DemoOptions& options) {
-    // The track decodes on a second thread while the graph is built.
-    std::future<Mp3DecodeResult> track;
-    if (options.render_path.empty())
-        track = std::async(std::launch::async, [] { return decode_mp3(asset_path(kMusicFile)); });
     Engine engine(options.width, options.height, options.display_mode, "Velmora", 32, 24);
     if (!engine.ready()) return 1;
     DemoScene scene(engine);
     if (!build_demo_graph(scene)) return 1;
     int exit_code = 0;
     if (options.render_path.empty()) {
-        MusicPlayer music(track.get());
+        MusicPlayer music(kMusicFile);  // decoded as it plays
         play_in_real_time(scene, options, music);
     } else {
         exit_code = render_offline(scene, options);

@@ -39,7 +39,9 @@ constexpr double kEndMargin = 0.05;  // seconds
 }  // namespace
 
 struct MusicPlayer::Playback {
-    DecodedAudio audio;
+    DecodedAudio audio;  // the samples, unless source decodes them as they play
+    platform::MusicStream* source = nullptr;
+    long long total_frames = 0;
     bool decoded = false;
     platform::AudioStream* stream = nullptr;
     platform::Track* track = nullptr;  // the system plays the file itself; no stream then
@@ -75,11 +77,14 @@ void MusicPlayer::Playback::fill(std::int16_t* samples, long long frames, long l
         std::memset(samples, 0, static_cast<std::size_t>(frames * channels) * sizeof(std::int16_t));
         return;
     }
-    const long long total = static_cast<long long>(audio.frames());
     const long long first = next_frame;
-    const long long available = std::clamp(total - first, 0LL, frames);
-    std::memcpy(samples, audio.samples.data() + first * channels,
-                static_cast<std::size_t>(available * channels) * sizeof(std::int16_t));
+    long long available = std::clamp(total_frames - first, 0LL, frames);
+    if (source != nullptr)
+        available = static_cast<long long>(
+            platform::read_music_stream(source, first, samples, static_cast<std::size_t>(available)));
+    else
+        std::memcpy(samples, audio.samples.data() + first * channels,
+                    static_cast<std::size_t>(available * channels) * sizeof(std::int16_t));
     std::memset(samples + available * channels, 0,
                 static_cast<std::size_t>((frames - available) * channels) * sizeof(std::int16_t));
     next_frame += frames;
@@ -134,13 +139,25 @@ double MusicPlayer::Playback::track_clock(Clock::time_point now) const {
 
 MusicPlayer::MusicPlayer(const std::string& path, AudioOutput output)
     : MusicPlayer(plays_from_file(output) ? Mp3DecodeResult{{}, "played by the system, not decoded", asset_path(path)}
-                                          : decode_mp3(asset_path(path)),
+                                          : Mp3DecodeResult{{}, "", asset_path(path)},
                   output) {}
 
 MusicPlayer::MusicPlayer(Mp3DecodeResult decoded, AudioOutput output) : playback_(std::make_unique<Playback>()) {
     Playback& p = *playback_;
     p.decoded = decoded.ok();
     p.audio = std::move(decoded.audio);
+    p.total_frames = static_cast<long long>(p.audio.frames());
+    // A file named without samples is decoded as it plays: the track is never
+    // held whole, and not decoded at all when nothing plays it.
+    if (p.decoded && p.audio.samples.empty() && !decoded.path.empty() && !plays_from_file(output)) {
+        platform::MusicStreamFormat format;
+        std::string error;
+        p.source = platform::open_music_stream(decoded.path, format, error);
+        p.decoded = p.source != nullptr;
+        p.audio.sample_rate = format.sample_rate;
+        p.audio.channels = format.channels;
+        p.total_frames = format.frames;
+    }
     if (plays_from_file(output)) {
         std::string why;
         p.track = platform::open_track(decoded.path, why);
@@ -152,11 +169,16 @@ MusicPlayer::MusicPlayer(Mp3DecodeResult decoded, AudioOutput output) : playback
     }
     log_line(p.decoded ? "Song succesfully rendered!" : "mp3 rendering failed :(");
     p.open_device(output);
+    if (!p.has_device()) {
+        platform::close_music_stream(p.source);
+        p.source = nullptr;
+    }
 }
 
 MusicPlayer::~MusicPlayer() {
     platform::close_track(playback_->track);
     platform::close_audio_stream(playback_->stream);
+    platform::close_music_stream(playback_->source);  // no fill runs once the stream is closed
 }
 
 void MusicPlayer::play() {
@@ -241,7 +263,9 @@ double MusicPlayer::position() const {
 }
 
 double MusicPlayer::duration() const {
-    return playback_->track ? platform::track_duration(playback_->track) : playback_->audio.seconds();
+    const Playback& p = *playback_;
+    if (p.track) return platform::track_duration(p.track);
+    return p.audio.sample_rate > 0 ? static_cast<double>(p.total_frames) / p.audio.sample_rate : 0.0;
 }
 
 bool MusicPlayer::playing() const {

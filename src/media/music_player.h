@@ -1,5 +1,5 @@
-// The demo's music and its only clock. The track is decoded whole and played
-// by our own audio callback, or, where the system plays music files itself
+// The demo's music and its only clock. The track is decoded as it plays (or
+// taken decoded whole) by our own audio callback, or, where the system plays music files itself
 // (DirectShow on Windows), handed to it as a file; the clock is the sample
 // the listener hears now, never running backwards while playing. With no
 // usable audio device, or no playable file, a steady clock started by play()
@@ -20,12 +20,13 @@ enum class AudioOutput {
 
 class MusicPlayer {
 public:
-    // Decodes the file (found through asset_path), or opens it where the
-    // system plays files, and prints one line:
+    // Opens the file (found through asset_path) to decode as it plays, or
+    // where the system plays files hands it over, and prints one line:
     // "Song succesfully rendered!" or "mp3 rendering failed :(". Stopped at 0
     // afterwards; a failed file gives duration 0 and a clock that still runs.
     explicit MusicPlayer(const std::string& path, AudioOutput output = AudioOutput::device);
-    // The same for a file decoded beforehand (the demo decodes it while it builds its graph).
+    // The same for a file decoded beforehand; a result that names its file
+    // but holds no samples is decoded as it plays.
     explicit MusicPlayer(Mp3DecodeResult decoded, AudioOutput output = AudioOutput::device);
     // Closes the audio device.
     ~MusicPlayer();

@@ -304,3 +304,27 @@ bool next_changed_path(FolderWatch* watch, std::string& path);
 void close_folder_watch(FolderWatch* watch);
 
 }  // namespace platform
+
+// ---- Music decoded as it plays --------------------------------------------
+
+namespace platform {
+
+struct MusicStream;  // an MP3 file decoded on demand, from any frame
+
+// The stream's format and exact length (the frames decode_music would give).
+struct MusicStreamFormat {
+    int sample_rate = 0;
+    int channels = 0;
+    long long frames = 0;
+};
+
+// Opens file for decoding; null, with error naming the file and the reason,
+// when it holds no MPEG audio.
+MusicStream* open_music_stream(const std::string& file, MusicStreamFormat& format, std::string& error);
+// Decodes up to frames frames from frame first on (moving there when the
+// stream is elsewhere) into out; returns how many, fewer at the end.
+std::size_t read_music_stream(MusicStream* stream, long long first, std::int16_t* out, std::size_t frames);
+// Closes the file. Null is ignored.
+void close_music_stream(MusicStream* stream);
+
+}  // namespace platform

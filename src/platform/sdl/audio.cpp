@@ -34,6 +34,24 @@ void audio_callback(void* user, Uint8* samples, int bytes) {
                 stream.period_frames);
 }
 
+// SDL's audio stays up once started: quitting it waits up to 0.1 s for its
+// device-watching thread, at every failed open and every close. It starts
+// again only when another driver is wanted than the one it runs.
+bool start_sdl_audio(bool dummy) {
+    const char* named = std::getenv("SDL_AUDIODRIVER");
+    const std::string wanted = dummy ? "dummy" : (named != nullptr ? named : "");
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+        const char* current = SDL_GetCurrentAudioDriver();
+        const std::string running = current != nullptr ? current : "";
+        if (wanted.empty() ? running != "dummy" : running == wanted) return true;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (dummy) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (dummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return started;
+}
+
 // The sound server directly, unless SDL was told to use another driver.
 bool open_pulse(platform::AudioStream& stream, int sample_rate, platform::AudioLost lost, std::string& why,
                 bool& silent) {
@@ -67,10 +85,7 @@ AudioStream* open_audio_stream(int sample_rate, int channels, AudioDevice device
         delete stream;
         return nullptr;
     }
-    if (dummy_wanted) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (dummy_wanted) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (!initialised) {
+    if (!start_sdl_audio(dummy_wanted)) {
         why = SDL_GetError();
         delete stream;
         return nullptr;
@@ -95,7 +110,6 @@ AudioStream* open_audio_stream(int sample_rate, int channels, AudioDevice device
     }
     if (stream->device != 0) return stream;
     why = usable ? SDL_GetError() : "the '" + std::string(driver) + "' audio driver plays nothing";
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     delete stream;
     return nullptr;
 }
@@ -111,10 +125,7 @@ void close_audio_stream(AudioStream* stream) {
 #ifdef VELMORA_HAVE_PULSE
     close_pulse_output(stream->pulse);
 #endif
-    if (stream->device != 0) {
-        SDL_CloseAudioDevice(stream->device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (stream->device != 0) SDL_CloseAudioDevice(stream->device);
     delete stream;
 }
 

@@ -84,3 +84,74 @@ bool decode_music(const std::string& path, Sound& audio, std::string& error) {
 }
 
 }  // namespace platform
+
+struct platform::MusicStream {
+    Handle handle;
+    int channels = 0;
+    long long position = 0;  // the frame the next read gives
+};
+
+namespace {
+
+platform::MusicStream* refuse(const std::string& path, const std::string& reason, std::string& error) {
+    error = "couldn't decode '" + path + "': " + reason;
+    return nullptr;
+}
+
+}  // namespace
+
+namespace platform {
+
+MusicStream* open_music_stream(const std::string& path, MusicStreamFormat& format, std::string& error) {
+    format = {};
+    static const int init = mpg123_init();
+    if (init != MPG123_OK) return refuse(path, mpg123_plain_strerror(init), error);
+    int code = MPG123_OK;
+    Handle handle(mpg123_new(nullptr, &code));
+    if (!handle) return refuse(path, mpg123_plain_strerror(code), error);
+    mpg123_param(handle.get(), MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0.0);
+    // Enough frames decoded ahead of a seek target that it sounds exactly as
+    // when played through (two, the default, leave the first samples off).
+    mpg123_param(handle.get(), MPG123_PREFRAMES, 8, 0.0);
+    accept_any_rate_as_s16(handle.get());
+    if (mpg123_open(handle.get(), path.c_str()) != MPG123_OK)
+        return refuse(path, mpg123_strerror(handle.get()), error);
+    // The scan reads every frame header (no decoding): the exact length, and
+    // the index that makes a seek land on its sample.
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_scan(handle.get()) != MPG123_OK ||
+        mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || mpg123_length(handle.get()) <= 0 ||
+        rate <= 0 || channels <= 0)
+        return refuse(path, "no MPEG audio found", error);
+    format.sample_rate = static_cast<int>(rate);
+    format.channels = channels;
+    format.frames = mpg123_length(handle.get());
+    return new MusicStream{std::move(handle), channels, 0};
+}
+
+std::size_t read_music_stream(MusicStream* stream, long long first, std::int16_t* out, std::size_t frames) {
+    if (stream == nullptr || first < 0) return 0;
+    if (first != stream->position) {
+        if (mpg123_seek(stream->handle.get(), static_cast<off_t>(first), SEEK_SET) != static_cast<off_t>(first))
+            return 0;
+        stream->position = first;
+    }
+    const std::size_t frame_bytes = sizeof(std::int16_t) * static_cast<std::size_t>(stream->channels);
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
+    std::size_t done = 0;
+    while (done < frames * frame_bytes) {
+        std::size_t got = 0;
+        const int status = mpg123_read(stream->handle.get(), bytes + done, frames * frame_bytes - done, &got);
+        done += got;
+        // The end, a damaged frame or a change of format: what decoded so far.
+        if (status != MPG123_OK || got == 0) break;
+    }
+    const std::size_t decoded = done / frame_bytes;
+    stream->position += static_cast<long long>(decoded);
+    return decoded;
+}
+
+void close_music_stream(MusicStream* stream) { delete stream; }
+
+}  // namespace platform

@@ -230,12 +230,19 @@ endforeach()
 # The GL tests of the engine and the graph from the same test sources, on
 # a real WGL 4.5 context (Mesa through Wine). Not here: engine_test,
 # screen_pass_test and gl_loader_test (they look at SDL's events and
-# contexts), image_test, layer_test, demo_test and picture_prefetch_test
-# (they write their PNGs with SDL_image), texture_check_test (setenv).
+# contexts), hud_test and transport_test (their keys are SDL events).
 add_library(velmora_wine_gl_support STATIC ${tests}/support/gl_fixture.cpp ${tests}/support/shaders.cpp)
 target_link_libraries(velmora_wine_gl_support PUBLIC velmora_wine_test_support velmora_demo PRIVATE velmora_warnings)
 foreach(name registry_test node_wiring_test uniforms_test node_run_test program_build_test)
   velmora_wine_test(${name} LABELS gl TIMEOUT 120 SOURCES ${tests}/${name}.cpp LIBRARIES velmora_wine_gl_support)
+endforeach()
+# The picture, layer and scene tests: their PNG and TIFF files are written
+# by the tests' own writer, the environment set through the wide functions.
+add_library(velmora_wine_scene_support STATIC ${tests}/support/picture_files.cpp ${tests}/support/scene.cpp
+  ${tests}/support/environment_win32.cpp)
+target_link_libraries(velmora_wine_scene_support PUBLIC velmora_wine_gl_support PRIVATE velmora_warnings)
+foreach(name image_test layer_test picture_prefetch_test texture_check_test demo_test)
+  velmora_wine_test(${name} LABELS gl TIMEOUT 120 SOURCES ${tests}/${name}.cpp LIBRARIES velmora_wine_scene_support)
 endforeach()
 
 # One frame at beats 0, 64, 176 and 288 at 320x180 by frame_shot.exe,

@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "graph/registry.h"
 #include "support/files.h"
+#include "support/environment.h"
 #include "support/gl_fixture.h"
 #include "support/scene.h"
 
@@ -177,12 +178,12 @@ TEST_F(DemoTest, TooFewRecordsStopWithAClearError) {
 }
 
 TEST_F(DemoTest, FrameTimesAreSummedUpOnlyWhenAskedFor) {
-    setenv("VELMORA_FRAME_TIMES", "0", 1);
+    set_environment("VELMORA_FRAME_TIMES", "0");
     FrameTimes off = start_frame_times();
     begin_frame(off);
     end_frame(off);
     EXPECT_EQ(frame_time_summary(off), "");
-    setenv("VELMORA_FRAME_TIMES", "1", 1);
+    set_environment("VELMORA_FRAME_TIMES", "1");
     FrameTimes on = start_frame_times();
     for (int i = 0; i < 11; ++i) {  // more frames than queries in flight
         begin_frame(on);
@@ -191,7 +192,7 @@ TEST_F(DemoTest, FrameTimesAreSummedUpOnlyWhenAskedFor) {
     }
     const std::string summary = frame_time_summary(on);
     stop_frame_times(on);
-    unsetenv("VELMORA_FRAME_TIMES");
+    unset_environment("VELMORA_FRAME_TIMES");
     EXPECT_EQ(summary.rfind("frame times over 11 frames: GPU p50 ", 0), 0u) << summary;
     EXPECT_NE(summary.find(" ms; CPU p50 "), std::string::npos) << summary;
     EXPECT_EQ(on.gpu_ms.size(), 11u);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL_image.h>
-
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -11,22 +9,9 @@
 #include "graph/registry.h"
 #include "support/files.h"
 #include "support/gl_fixture.h"
-#include "support/process.h"
+#include "support/picture_files.h"
 
 namespace {
-
-using Rgba = std::array<std::uint8_t, 4>;
-
-// Writes a PNG whose rows are given top row first.
-std::string write_png(const std::string& path, int width, int height, const std::vector<Rgba>& pixels) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch, &pixels[static_cast<std::size_t>(y * width)],
-                    static_cast<std::size_t>(width) * 4);
-    IMG_SavePNG(surface, path.c_str());
-    SDL_FreeSurface(surface);
-    return path;
-}
 
 // The texture's level 0 as RGBA bytes, bottom row first.
 std::vector<Rgba> texture_bytes(const Image& image) {
@@ -81,8 +66,7 @@ TEST_F(ImageTest, TopRowEndsUpLastAndDecodersAgree) {
     for (int i = 0; i < kSamplerCount; ++i) EXPECT_EQ(flipped.handles[i] != 0, !sampler_needs_mipmaps(i)) << i;
 
     // The same picture as TIFF decodes to the same texels.
-    const auto converted = run_command("ffmpeg -v error -y -i flip.png -pix_fmt rgba flip.tif");
-    ASSERT_EQ(converted.exit_code, 0) << converted.output;
+    write_tiff("flip.tif", 2, 2, {red, green, blue, white}, true);
     EXPECT_EQ(texture_bytes(load_image("flip_tiff", "flip.tif")), texture_bytes(flipped));
 }
 

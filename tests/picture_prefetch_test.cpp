@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL_image.h>
-
 #include <array>
 #include <cstdint>
 #include <chrono>

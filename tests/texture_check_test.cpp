@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "graph/registry.h"
 #include "graph/texture_check.h"
+#include "support/environment.h"
 #include "support/gl_fixture.h"
 
 namespace {
@@ -84,10 +85,10 @@ TEST_F(TextureCheckTest, HandlesThatDoNotWorkFallBackToBoundUnitsInOneLine) {
 }
 
 TEST(TextureBindingChoice, ForcedBindlessWithoutTheExtensionFallsBackWithOneLine) {
-    setenv("VELMORA_TEXTURE_BINDING", "bindless", 1);
+    set_environment("VELMORA_TEXTURE_BINDING", "bindless");
     LogCapture log;
     Engine engine(32, 32, DisplayMode::hidden, "test", 32, 24);
-    unsetenv("VELMORA_TEXTURE_BINDING");
+    unset_environment("VELMORA_TEXTURE_BINDING");
     ASSERT_TRUE(engine.ready());
     if (gl_bindless_textures_supported()) GTEST_SKIP() << "the driver has bindless handles";
     EXPECT_EQ(texture_binding_mode(), TextureBindingMode::bound);

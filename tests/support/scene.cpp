@@ -1,26 +1,11 @@
 #include "support/scene.h"
 
-#include <SDL_image.h>
-
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <vector>
 
 #include "support/files.h"
-#include "support/process.h"
-
-// A PNG whose rows are listed top row first.
-void write_png(const std::string& path, int width, int height, const std::vector<Rgba>& pixels) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch,
-                    &pixels[static_cast<std::size_t>(y * width)], static_cast<std::size_t>(width) * 4);
-    IMG_SavePNG(surface, path.c_str());
-    SDL_FreeSurface(surface);
-}
 
 void write_test_scene(const std::string& direction_name) {
     namespace fs = std::filesystem;
@@ -45,6 +30,5 @@ void write_test_scene(const std::string& direction_name) {
     for (const char* window : {"ikkuna1", "ikkuna2", "ikkuna3"})
         write_png(std::string("assets/gfx/alus/") + window + ".png", 1, 1, {blue});
     write_png("assets/gfx/alus/kori.png", 2, 2, {yellow, yellow, yellow, yellow});
-    const auto converted = run_command("ffmpeg -v error -y -i assets/gfx/alus/kori.png -pix_fmt rgb24 assets/gfx/alus/kori.tif");
-    if (converted.exit_code != 0) throw std::runtime_error("ffmpeg could not write kori.tif: " + converted.output);
+    write_tiff("assets/gfx/alus/kori.tif", 2, 2, {yellow, yellow, yellow, yellow}, false);
 }

@@ -3,15 +3,9 @@
 // pictures of known colours written here.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
-#include <vector>
 
-using Rgba = std::array<std::uint8_t, 4>;
-
-// Writes a PNG whose rows are listed top row first.
-void write_png(const std::string& path, int width, int height, const std::vector<Rgba>& pixels);
+#include "support/picture_files.h"
 
 // Writes the scene's assets into ./assets and the named direction file of
 // tests/data/scene as ./assets/direction.

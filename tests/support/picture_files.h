@@ -1,0 +1,16 @@
+// Picture files of known pixels for tests, written here byte by byte so
+// both builds make the same files without an image library.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Rgba = std::array<std::uint8_t, 4>;
+
+// Writes an 8-bit RGBA PNG whose rows are listed top row first; returns path.
+std::string write_png(const std::string& path, int width, int height, const std::vector<Rgba>& pixels);
+// Writes a PackBits-compressed 8-bit TIFF (RGBA, or RGB when alpha is false)
+// whose rows are listed top row first; returns path.
+std::string write_tiff(const std::string& path, int width, int height, const std::vector<Rgba>& pixels, bool alpha);

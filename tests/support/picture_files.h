@@ -3,11 +3,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 using Rgba = std::array<std::uint8_t, 4>;
+
+// The CRC-32 that PNG chunks end with.
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size);
 
 // Writes an 8-bit RGBA PNG whose rows are listed top row first; returns path.
 std::string write_png(const std::string& path, int width, int height, const std::vector<Rgba>& pixels);

@@ -210,6 +210,10 @@ set_source_files_properties(${src}/demo/twister.cpp PROPERTIES COMPILE_OPTIONS "
 target_link_libraries(velmora_demo PUBLIC orvane PRIVATE velmora_warnings)
 target_compile_definitions(velmora_demo PRIVATE VELMORA_VERSION="${PROJECT_VERSION}")
 
+# The demo's random numbers against this compiler's own standard library:
+# the whole noise texture and particle data, on each twister path.
+velmora_wine_test(twister_test TIMEOUT 300 SOURCES ${tests}/twister_test.cpp LIBRARIES velmora_demo)
+
 # velmora.exe: a console program, so a terminal, a pipe or a test reads the
 # log as it is written; started from the desktop it gets a console window
 # of its own.

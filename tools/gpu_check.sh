@@ -28,7 +28,7 @@ from=${GPU_CHECK_FROM:-64}
 to=${GPU_CHECK_TO:-72}
 
 # Headers and link libraries of the build, and pkg-config itself.
-build_packages="libsdl2-dev libsdl2-image-dev libmpg123-dev libimgui-dev libstb-dev libgtest-dev googletest
+build_packages="libsdl2-dev libsdl2-image-dev libmpg123-dev libimgui-dev libstb-dev libpulse-dev
   libgl-dev libglx-dev libegl-dev libopengl-dev libglvnd-dev libglvnd-core-dev pkgconf pkgconf-bin libpkgconf3
   libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev libzstd-dev liblzma-dev libdeflate-dev zlib1g-dev"
 # What velmora loads at run time, as ldd lists it on Debian 12 (without libc and the compiler's own).
@@ -71,7 +71,7 @@ unpack() {
 build() {
     local launcher=()
     if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-    cmake -S "$root_dir" -B "$gpu/build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCHMARKS=OFF \
+    cmake -S "$root_dir" -B "$gpu/build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCHMARKS=OFF -DVELMORA_TESTS=OFF \
         -DCMAKE_PREFIX_PATH="$gpu/root/usr" -DPKG_CONFIG_EXECUTABLE="$gpu/root/usr/bin/pkgconf" \
         "${launcher[@]}" >"$gpu/cmake.log" 2>&1 || { tail -30 "$gpu/cmake.log"; exit 1; }
     cmake --build "$gpu/build" -j"$(nproc)" --target velmora >"$gpu/build.log" 2>&1 ||
@@ -98,9 +98,13 @@ render_check() {
         return
     fi
     mkdir -p "$work/ffmpeg"
-    # First pass: the encoder is ffmpeg behind a tee that keeps the raw frames and its arguments.
-    printf '#!/bin/bash\nprintf "%%s\\0" "$@" >"%s/encoder-arguments"\ntee "%s/frames.raw" | "%s" "$@"\n' \
-        "$work" "$work" "$ffmpeg" >"$work/ffmpeg/ffmpeg"
+    # First pass: the encoder is ffmpeg behind tees that keep its arguments,
+    # the raw frames (standard input) and the raw sound (descriptor 3).
+    cat >"$work/ffmpeg/ffmpeg" <<WRAPPER
+#!/bin/bash
+printf "%s\\0" "\$@" >"$work/encoder-arguments"
+tee "$work/frames.raw" | "$ffmpeg" "\$@" 3< <(tee "$work/sound.raw" <&3)
+WRAPPER
     chmod +x "$work/ffmpeg/ffmpeg"
     (cd "$work" && "$gpu/build/velmora" --render render.mp4 --resolution "$size" --from "$from" --to "$to" \
         >"$work/render-tee.log" 2>&1) || { echo "render failed; its log ends:"; tail -20 "$work/render-tee.log"; return; }
@@ -113,7 +117,8 @@ render_check() {
     local render_seconds
     render_seconds=$(seconds_since "$started")
     started=$(date +%s.%N)
-    (cd "$work" && xargs -0 -a "$work/encoder-arguments" "$ffmpeg" -loglevel error <"$work/frames.raw")
+    (cd "$work" && xargs -0 -a "$work/encoder-arguments" "$ffmpeg" -loglevel error <"$work/frames.raw" \
+        3<"$work/sound.raw") || { echo "ffmpeg alone failed"; return; }
     local encode_seconds
     encode_seconds=$(seconds_since "$started")
     local frame_count
@@ -122,7 +127,7 @@ render_check() {
     printf 'render beats %s-%s at %s: %d frames, velmora --render %.2f s (%.1f fps), ffmpeg alone %.2f s (%.1f fps)\n' \
         "$from" "$to" "$size" "$frame_count" "$render_seconds" "$(awk "BEGIN { print $frame_count / $render_seconds }")" \
         "$encode_seconds" "$(awk "BEGIN { print $frame_count / $encode_seconds }")"
-    rm -f "$work/frames.raw"
+    rm -f "$work/frames.raw" "$work/sound.raw"
 }
 
 if [ "${1:-}" = fetch ]; then

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "base/log.h"
@@ -88,10 +89,13 @@ TEST_F(HudTest, TheLastShaderErrorShowsUntilTheShaderBuildsAgain) {
 }
 
 // GPU timestamps, read once available (a few frames late, later on a busy
-// machine), and the CPU clock; the GL calls valid.
+// machine), and the CPU clock; the GL calls valid. Frames of a grey screen
+// take well under a millisecond, so a busy machine's renderer threads can
+// lag a few hundred of them: the wait is bounded by time, not frames.
 TEST_F(HudTest, OverlayClockMeasuresFramesOnTheGpuAndTheCpu) {
     OverlayClock clock;
-    for (int frame = 0; frame < 200 && clock.gpu_ms == 0.0; ++frame) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (clock.gpu_ms == 0.0 && std::chrono::steady_clock::now() < give_up) {
         begin_overlay_frame(clock, true);
         paint_grey();
         ASSERT_TRUE(engine->present());

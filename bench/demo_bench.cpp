@@ -13,6 +13,7 @@
 #include "demo/emission.h"
 #include "base/log.h"
 #include "support/scene.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "demo/demo.h"
 #include "demo/timeline.h"
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 #include "score.h"
 
 namespace {

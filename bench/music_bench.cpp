@@ -31,6 +31,7 @@ BENCHMARK(BM_DecodeSoundtrack)->Unit(benchmark::kMillisecond);
 #include "media/music_player.h"
 #include "support/audio.h"
 #include "support/sound_server.h"
+#include "support/log_capture.h"
 
 namespace {
 

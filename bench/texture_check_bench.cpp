@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "base/log.h"
 #include "graph/texture_check.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -1,18 +1,9 @@
-# What builds for Windows: the portable units (the same files as the Linux
-# build, src/sources.cmake), the Win32 back end in its groups, velmora.exe
-# and the tests run under Wine. A Linux path seen from Wine lies under Z:.
+# What builds for Windows: the Win32 back end (its files in groups), the
+# same unit libraries as the Linux build over it (src/CMakeLists.txt),
+# velmora.exe and the tests run under Wine. A Linux path seen from Wine lies
+# under Z:.
 set(src ${PROJECT_SOURCE_DIR}/src)
 set(tests ${PROJECT_SOURCE_DIR}/tests)
-
-include(${src}/sources.cmake)
-set(portable_sources ${VELMORA_ENGINE_PURE_SOURCES} ${VELMORA_DEMO_PURE_SOURCES})
-list(TRANSFORM portable_sources PREPEND ${src}/)
-add_library(velmora_portable STATIC ${src}/base/log.cpp ${portable_sources})
-target_include_directories(velmora_portable PUBLIC ${src})
-target_compile_definitions(velmora_portable PRIVATE
-  VELMORA_SOURCE_DIR="Z:${PROJECT_SOURCE_DIR}"
-  VELMORA_BINARY_DIR="Z:${PROJECT_BINARY_DIR}")
-target_link_libraries(velmora_portable PRIVATE velmora_warnings)
 
 # PROCESS: the encoder process and its pipes, files and folders, termination requests.
 set(VELMORA_WIN32_PROCESS_SOURCES
@@ -20,11 +11,6 @@ set(VELMORA_WIN32_PROCESS_SOURCES
   ${src}/platform/win32/files.cpp
   ${src}/platform/win32/termination.cpp)
 set(VELMORA_WIN32_PROCESS_LIBRARIES kernel32)
-# The asset search asks for the executable's folder.
-add_library(velmora_win32_files STATIC ${src}/platform/win32/files.cpp)
-target_include_directories(velmora_win32_files PUBLIC ${src})
-target_link_libraries(velmora_win32_files PRIVATE velmora_warnings)
-target_link_libraries(velmora_portable PUBLIC velmora_win32_files)
 # The settings dialog and the program's resources (dialog 128, bitmap 1004,
 # icon 101, the manifest). The picture and the icon are drawn by our own
 # code, compiled for the build machine and run there. The resource object
@@ -70,22 +56,33 @@ set(VELMORA_WIN32_WATCH_LIBRARIES)
 set(VELMORA_WIN32_CORE_SOURCES ${src}/platform/win32/window.cpp ${src}/platform/win32/input.cpp)
 set(VELMORA_WIN32_CORE_LIBRARIES opengl32 gdi32 user32)
 
-add_library(velmora_wine_test_support STATIC ${tests}/support/files.cpp)
+# The unit libraries over the whole Win32 back end (velmora_platform), the
+# same as the Linux build's (src/CMakeLists.txt). Resources carry no symbols
+# a library member would be linked for: they go into the program itself.
+set(VELMORA_PLATFORM_SOURCES ${VELMORA_WIN32_CORE_SOURCES} ${VELMORA_WIN32_DIALOG_SOURCES}
+  ${VELMORA_WIN32_MEDIA_SOURCES} ${VELMORA_WIN32_PROCESS_SOURCES} ${VELMORA_WIN32_WATCH_SOURCES})
+set(VELMORA_PLATFORM_LIBRARIES ${VELMORA_WIN32_CORE_LIBRARIES} ${VELMORA_WIN32_DIALOG_LIBRARIES}
+  ${VELMORA_WIN32_MEDIA_LIBRARIES} ${VELMORA_WIN32_PROCESS_LIBRARIES} ${VELMORA_WIN32_WATCH_LIBRARIES})
+list(REMOVE_DUPLICATES VELMORA_PLATFORM_SOURCES)
+add_subdirectory(${src} ${PROJECT_BINARY_DIR}/src)
+
+add_library(velmora_wine_test_support STATIC ${tests}/support/files.cpp ${tests}/support/log_capture.cpp)
 target_include_directories(velmora_wine_test_support PUBLIC ${tests})
 target_compile_definitions(velmora_wine_test_support PUBLIC
   VELMORA_TEST_DATA="Z:${tests}/data"
   VELMORA_SOURCE_ROOT="Z:${PROJECT_SOURCE_DIR}"
   VELMORA_BINARY_ROOT="Z:${PROJECT_BINARY_DIR}")
-target_link_libraries(velmora_wine_test_support PUBLIC velmora_portable GTest::gtest PRIVATE velmora_warnings)
+target_link_libraries(velmora_wine_test_support PUBLIC velmora_base GTest::gtest PRIVATE velmora_warnings)
 
-velmora_wine_test(math_test SOURCES ${tests}/math_test.cpp)
-velmora_wine_test(log_test SOURCES ${tests}/log_test.cpp)
-velmora_wine_test(command_line_test SOURCES ${tests}/command_line_test.cpp)
-velmora_wine_test(types_test SOURCES ${tests}/types_test.cpp)
-velmora_wine_test(skeleton_test SOURCES ${tests}/skeleton_test.cpp)
-velmora_wine_test(animation_test SOURCES ${tests}/animation_test.cpp)
-velmora_wine_test(pose_blend_test SOURCES ${tests}/pose_blend_test.cpp)
-velmora_wine_test(direction_reader_test SOURCES ${tests}/direction_reader_test.cpp)
+# Each test links the unit it tests.
+velmora_wine_test(math_test SOURCES ${tests}/math_test.cpp LIBRARIES velmora_math)
+velmora_wine_test(log_test SOURCES ${tests}/log_test.cpp LIBRARIES velmora_base)
+velmora_wine_test(command_line_test SOURCES ${tests}/command_line_test.cpp LIBRARIES velmora_app)
+velmora_wine_test(types_test SOURCES ${tests}/types_test.cpp LIBRARIES velmora_graph)
+velmora_wine_test(skeleton_test SOURCES ${tests}/skeleton_test.cpp LIBRARIES velmora_assets)
+velmora_wine_test(animation_test SOURCES ${tests}/animation_test.cpp LIBRARIES velmora_demo_readers)
+velmora_wine_test(pose_blend_test SOURCES ${tests}/pose_blend_test.cpp LIBRARIES velmora_demo_readers)
+velmora_wine_test(direction_reader_test SOURCES ${tests}/direction_reader_test.cpp LIBRARIES velmora_demo_readers)
 
 # A WGL 4.5 core context on Mesa through Wine, on the session's display.
 add_executable(wgl_probe ${PROJECT_SOURCE_DIR}/tools/wgl_probe/wgl_probe.cpp)
@@ -99,10 +96,7 @@ set_tests_properties(wgl_probe PROPERTIES FIXTURES_REQUIRED wine_session LABELS 
 # placed as ffmpeg\ffmpeg.exe.
 add_executable(encoder_relay ${tests}/windows/encoder_relay.cpp)
 target_link_libraries(encoder_relay PRIVATE ws2_32 velmora_warnings)
-velmora_wine_test(process_test TIMEOUT 60
-  SOURCES ${tests}/windows/process_test.cpp ${src}/engine/encoder_process.cpp ${src}/engine/capture.cpp
-    ${src}/engine/video_folder.cpp ${VELMORA_WIN32_PROCESS_SOURCES}
-  LIBRARIES shell32 ${VELMORA_WIN32_PROCESS_LIBRARIES})
+velmora_wine_test(process_test TIMEOUT 60 SOURCES ${tests}/windows/process_test.cpp LIBRARIES velmora_engine shell32)
 target_compile_definitions(process_test PRIVATE VELMORA_ENCODER_RELAY="Z:$<TARGET_FILE:encoder_relay>")
 add_dependencies(process_test encoder_relay)
 
@@ -117,21 +111,12 @@ function(velmora_render_capture_test)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velmora_render_capture_test)
-# The settings dialog under Wine on the session's display. It links the
-# termination handlers, which come with the process group's files; until
-# those build for Windows, VELMORA_DIALOG_TEST_EXTRA_SOURCES may name a file
-# that gives them.
-set(VELMORA_DIALOG_TEST_EXTRA_SOURCES "" CACHE STRING "Extra sources the dialog test links")
-if(DEFINED VELMORA_WIN32_PROCESS_SOURCES OR VELMORA_DIALOG_TEST_EXTRA_SOURCES)
-  velmora_wine_test(settings_dialog_test TIMEOUT 60
-    SOURCES ${tests}/windows/settings_dialog_test.cpp ${VELMORA_WIN32_DIALOG_SOURCES}
-      ${src}/app/dialog_picture.cpp ${VELMORA_WIN32_PROCESS_SOURCES} ${VELMORA_DIALOG_TEST_EXTRA_SOURCES}
-    LIBRARIES ${VELMORA_WIN32_DIALOG_LIBRARIES} ${VELMORA_WIN32_PROCESS_LIBRARIES})
-  # Tests that type into a window of the shared display take turns.
-  set_tests_properties(settings_dialog_test PROPERTIES RESOURCE_LOCK wine_keyboard_focus)
-else()
-  message(STATUS "No termination handlers for Windows yet: settings_dialog_test is not built")
-endif()
+# The settings dialog under Wine on the session's display.
+velmora_wine_test(settings_dialog_test TIMEOUT 60
+  SOURCES ${tests}/windows/settings_dialog_test.cpp ${src}/app/dialog_picture.cpp
+  LIBRARIES velmora_platform ${VELMORA_WIN32_DIALOG_LIBRARIES})
+# Tests that type into a window of the shared display take turns.
+set_tests_properties(settings_dialog_test PROPERTIES RESOURCE_LOCK wine_keyboard_focus)
 # Once velmora.exe builds, the dialog test also reads its resources.
 function(velmora_dialog_program_check)
   if(TARGET velmora AND TARGET settings_dialog_test)
@@ -140,75 +125,27 @@ function(velmora_dialog_program_check)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velmora_dialog_program_check)
-# The media back end and the music player over it, for the media tests.
-add_library(velmora_win32_media_test STATIC ${VELMORA_WIN32_MEDIA_SOURCES} ${src}/media/music_player.cpp ${src}/media/mp3_decode.cpp)
-target_link_libraries(velmora_win32_media_test PUBLIC velmora_portable ${VELMORA_WIN32_MEDIA_LIBRARIES} PRIVATE velmora_warnings)
-velmora_wine_test(picture_decode_test SOURCES ${tests}/picture_decode_test.cpp LIBRARIES velmora_win32_media_test)
+velmora_wine_test(picture_decode_test SOURCES ${tests}/picture_decode_test.cpp LIBRARIES velmora_platform)
 # The music files the Windows music tests read, made by Linux's lame and
 # ffmpeg before those tests run.
 set(VELMORA_MUSIC_FILES ${PROJECT_BINARY_DIR}/tests/work/music_files)
 add_test(NAME music_files COMMAND bash ${tests}/windows/music_files.sh ${VELMORA_MUSIC_FILES} ${PROJECT_SOURCE_DIR})
 set_tests_properties(music_files PROPERTIES FIXTURES_SETUP music_files LABELS wine)
-velmora_wine_test(music_decode_test SOURCES ${tests}/windows/music_decode_test.cpp LIBRARIES velmora_win32_media_test)
+velmora_wine_test(music_decode_test SOURCES ${tests}/windows/music_decode_test.cpp LIBRARIES velmora_media)
 set_tests_properties(music_decode_test PROPERTIES FIXTURES_REQUIRED "wine_session;music_files" WORKING_DIRECTORY ${VELMORA_MUSIC_FILES})
 # The DirectShow clock on the session's sound server, and once more with
 # no server at all (the graph cannot be built then).
-velmora_wine_test(track_test SOURCES ${tests}/windows/track_test.cpp LIBRARIES velmora_win32_media_test)
+velmora_wine_test(track_test SOURCES ${tests}/windows/track_test.cpp LIBRARIES velmora_media)
 set_tests_properties(track_test PROPERTIES ENVIRONMENT "GTEST_FILTER=-NoSoundServer.*")
 add_test(NAME track_no_sound_server_test
   COMMAND bash -c "source \"$1/env\" && PULSE_SERVER=unix:/nonexistent GTEST_FILTER='NoSoundServer.*' exec wine \"$2\""
           run ${VELMORA_WINE_SESSION} $<TARGET_FILE:track_test>
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests/work/track_test)
 set_tests_properties(track_no_sound_server_test PROPERTIES FIXTURES_REQUIRED wine_session LABELS wine)
-velmora_wine_test(folder_watch_test SOURCES ${tests}/folder_watch_test.cpp ${VELMORA_WIN32_WATCH_SOURCES}
-  LIBRARIES ${VELMORA_WIN32_WATCH_LIBRARIES})
+velmora_wine_test(folder_watch_test SOURCES ${tests}/folder_watch_test.cpp LIBRARIES velmora_platform)
 # The window back end alone: styles, display modes, pump, console.
-velmora_wine_test(window_test LABELS gl TIMEOUT 60 SOURCES ${tests}/windows/window_test.cpp ${VELMORA_WIN32_CORE_SOURCES}
-  LIBRARIES ${VELMORA_WIN32_CORE_LIBRARIES})
+velmora_wine_test(window_test LABELS gl TIMEOUT 60 SOURCES ${tests}/windows/window_test.cpp LIBRARIES velmora_platform)
 set_tests_properties(window_test PROPERTIES RESOURCE_LOCK wine_keyboard_focus)
-
-# The whole program from the same sources as the Linux build (the lists in
-# src/sources.cmake): the engine (orvane) and the demo over the Win32 back
-# end of all its groups.
-# VELMORA_WIN32_EXTRA_SOURCES names back-end files kept outside the tree
-# while a group's files are still being written.
-set(VELMORA_WIN32_EXTRA_SOURCES "" CACHE STRING "Win32 back-end sources from outside the tree")
-set(VELMORA_WIN32_EXTRA_LIBRARIES "" CACHE STRING "Libraries those sources need")
-# The program links only once every group's functions are there.
-if((VELMORA_WIN32_DIALOG_SOURCES AND VELMORA_WIN32_MEDIA_SOURCES AND VELMORA_WIN32_PROCESS_SOURCES)
-   OR VELMORA_WIN32_EXTRA_SOURCES)
-  set(velmora_win32_complete ON)
-else()
-  set(velmora_win32_complete OFF)
-  message(STATUS "Not every Win32 back-end group is in the tree yet: velmora.exe and its tests are not built")
-endif()
-if(velmora_win32_complete)
-set(win32_all ${VELMORA_WIN32_CORE_SOURCES} ${VELMORA_WIN32_DIALOG_SOURCES} ${VELMORA_WIN32_MEDIA_SOURCES}
-  ${VELMORA_WIN32_PROCESS_SOURCES} ${VELMORA_WIN32_WATCH_SOURCES} ${VELMORA_WIN32_EXTRA_SOURCES})
-# Resources carry no symbols a library member would be linked for: they go
-# into the program itself.
-set(win32_resources ${win32_all})
-list(FILTER win32_resources INCLUDE REGEX "\\.(rc|manifest)$")
-list(FILTER win32_all EXCLUDE REGEX "\\.(rc|manifest)$")
-add_library(velmora_win32 STATIC ${win32_all})
-target_link_libraries(velmora_win32 PUBLIC velmora_portable ${VELMORA_WIN32_CORE_LIBRARIES}
-  ${VELMORA_WIN32_DIALOG_LIBRARIES} ${VELMORA_WIN32_MEDIA_LIBRARIES} ${VELMORA_WIN32_PROCESS_LIBRARIES}
-  ${VELMORA_WIN32_WATCH_LIBRARIES} ${VELMORA_WIN32_EXTRA_LIBRARIES} PRIVATE velmora_warnings)
-
-set(engine_sources ${VELMORA_ENGINE_SOURCES} media/mp3_decode.cpp)
-list(TRANSFORM engine_sources PREPEND ${src}/)
-add_library(orvane STATIC ${engine_sources})
-target_link_libraries(orvane PUBLIC velmora_portable velmora_win32 opengl32 PRIVATE velmora_warnings)
-# The back end asks the engine too (the dialog's size limit): a cycle the
-# linker resolves by naming both twice.
-target_link_libraries(velmora_win32 PUBLIC orvane)
-
-set(demo_sources ${VELMORA_DEMO_SOURCES})
-list(TRANSFORM demo_sources PREPEND ${src}/)
-add_library(velmora_demo STATIC ${demo_sources})
-set_source_files_properties(${src}/demo/twister.cpp PROPERTIES COMPILE_OPTIONS "${VELMORA_TWISTER_OPTIONS}")
-target_link_libraries(velmora_demo PUBLIC orvane PRIVATE velmora_warnings)
-target_compile_definitions(velmora_demo PRIVATE VELMORA_VERSION="${PROJECT_VERSION}")
 
 # The demo's random numbers against this compiler's own standard library:
 # the whole noise texture and particle data, on each twister path.
@@ -217,9 +154,9 @@ velmora_wine_test(twister_test TIMEOUT 300 SOURCES ${tests}/twister_test.cpp LIB
 # velmora.exe: a console program, so a terminal, a pipe or a test reads the
 # log as it is written; started from the desktop it gets a console window
 # of its own.
-add_executable(velmora ${src}/app/main.cpp ${win32_resources})
+add_executable(velmora ${src}/app/main.cpp)
 # The dialog's resources are an object library in its libraries: linked here directly.
-target_link_libraries(velmora PRIVATE velmora_demo ${VELMORA_WIN32_DIALOG_LIBRARIES} velmora_warnings)
+target_link_libraries(velmora PRIVATE velmora_app ${VELMORA_WIN32_DIALOG_LIBRARIES} velmora_warnings)
 set_target_properties(velmora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 # velmora.exe under Wine: the banner of a short windowed run, and the
@@ -264,4 +201,3 @@ velmora_wine_test(frame_compare_test LABELS gl SOURCES ${tests}/windows/frame_co
 target_compile_definitions(frame_compare_test PRIVATE VELMORA_LINUX_FRAMES="Z:${VELMORA_LINUX_BUILD}/frames/linux_"
   VELMORA_WINDOWS_FRAMES="Z:${PROJECT_BINARY_DIR}/frames/windows_")
 set_tests_properties(frame_compare_test PROPERTIES FIXTURES_REQUIRED "wine_session;windows_frames")
-endif()

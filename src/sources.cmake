@@ -1,25 +1,19 @@
-# The portable sources, one list per part, read by both builds
-# (src/CMakeLists.txt for Linux, cmake/windows_targets.cmake for Windows), so
-# a new file is named once. Paths are relative to src/.
-
-# Engine units with no GL and no system calls (on Windows they make
-# velmora_portable with the demo's, for the tests that need no window).
-set(VELMORA_ENGINE_PURE_SOURCES
-  math/matrix.cpp
-  engine/asset_path.cpp
-  graph/types.cpp
+# The portable sources of each unit, read by both builds (src/CMakeLists.txt
+# makes one library of each), so a new file is named once. Paths are
+# relative to src/. The platform back ends list their own files.
+set(VELMORA_BASE_SOURCES base/log.cpp)
+set(VELMORA_GL_SOURCES gl/gl_loader.cpp gl/render_limit.cpp)
+set(VELMORA_MATH_SOURCES math/matrix.cpp)
+set(VELMORA_ASSETS_SOURCES
+  assets/asset_path.cpp
   assets/text_reader.cpp
   assets/skeleton.cpp
+  assets/picture.cpp
 )
-# The rest of the engine library, orvane.
-set(VELMORA_ENGINE_SOURCES
-  engine/message_box.cpp
-  engine/gl_loader.cpp
-  engine/engine.cpp
-  engine/present.cpp
-  engine/screen_pass.cpp
-  engine/hud.cpp
+set(VELMORA_GRAPH_SOURCES
+  graph/types.cpp
   graph/texture_binding.cpp
+  graph/image.cpp
   graph/registry.cpp
   graph/program_build.cpp
   graph/shader_include.cpp
@@ -29,25 +23,27 @@ set(VELMORA_ENGINE_SOURCES
   graph/uniforms.cpp
   graph/node_run.cpp
   graph/texture_check.cpp
-  assets/image.cpp
-  media/music_player.cpp
+)
+set(VELMORA_MEDIA_SOURCES media/mp3_decode.cpp media/music_player.cpp)
+set(VELMORA_ENGINE_SOURCES
+  engine/message_box.cpp
+  engine/engine.cpp
+  engine/present.cpp
+  engine/screen_pass.cpp
+  engine/hud.cpp
   engine/capture.cpp
   engine/encoder_process.cpp
   engine/video_folder.cpp
-  engine/render_limit.cpp
 )
-# Demo and start-up units with no GL and no system calls.
-set(VELMORA_DEMO_PURE_SOURCES
-  app/command_line.cpp
-  app/settings.cpp
+# The demo's file readers and key tracks (no GL): a library of their own
+# inside the demo unit, so the readers' fuzz test links them alone.
+set(VELMORA_DEMO_READER_SOURCES
   demo/animation.cpp
   demo/pose_blend.cpp
   demo/direction_reader.cpp
-  demo/timeline.cpp
 )
-# The rest of the demo library, velmora_demo.
 set(VELMORA_DEMO_SOURCES
-  app/run.cpp
+  demo/timeline.cpp
   demo/layer.cpp
   demo/direction.cpp
   demo/emission.cpp
@@ -61,7 +57,12 @@ set(VELMORA_DEMO_SOURCES
   demo/transport.cpp
   demo/author_overlay.cpp
   demo/reload.cpp
+)
+set(VELMORA_APP_SOURCES
+  app/command_line.cpp
+  app/settings.cpp
   app/dialog_picture.cpp
+  app/run.cpp
 )
 # The noise alpha rounds after the product and again after the sum, as the
 # standard library's numbers have always been combined.

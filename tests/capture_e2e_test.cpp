@@ -15,6 +15,7 @@
 #include "support/gl_fixture.h"
 #include "support/keys.h"
 #include "support/process.h"
+#include "support/log_capture.h"
 
 namespace {
 

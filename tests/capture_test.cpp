@@ -27,6 +27,7 @@
 #include "platform/platform.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "support/log_capture.h"
 
 namespace fs = std::filesystem;
 

@@ -14,6 +14,7 @@
 #include "support/environment.h"
 #include "support/gl_fixture.h"
 #include "support/scene.h"
+#include "support/log_capture.h"
 
 namespace {
 

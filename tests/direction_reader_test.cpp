@@ -3,6 +3,7 @@
 
 #include "demo/direction_reader.h"
 #include "support/files.h"
+#include "support/log_capture.h"
 
 namespace {
 

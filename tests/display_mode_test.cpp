@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "platform/sdl/window.h"
 #include "support/virtual_display.h"
+#include "support/log_capture.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <SDL_syswm.h>

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "support/gl_fixture.h"
 #include "support/keys.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 #include "base/log.h"
 #include "engine/message_box.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -106,31 +107,32 @@ TEST_F(LoaderTest, CompleteDriverLoadsSilently) {
     BareContext context(SDL_GL_CONTEXT_PROFILE_CORE);
     ASSERT_NE(context.context, nullptr) << SDL_GetError();
     LogCapture log;
-    EXPECT_EQ(load_gl_entry_points(), 0);
+    EXPECT_TRUE(load_gl_entry_points().complete());
     EXPECT_EQ(box.count, 0);
     EXPECT_EQ(log.text(), "");
     EXPECT_NE(glCreateProgram, nullptr);
 }
 
-TEST_F(LoaderTest, OneMissingFunctionShowsTheBoxAndFails) {
+TEST_F(LoaderTest, OneMissingFunctionIsNamedAndNothingShown) {
     BareContext context(SDL_GL_CONTEXT_PROFILE_CORE);
     ASSERT_NE(context.context, nullptr) << SDL_GetError();
     for (const char* name : {"glProgramUniform4ui64vNV", "glDrawRangeElements", "glGetTextureHandleARB"}) {
         missing_name = name;
-        box = {};
-        EXPECT_EQ(load_gl_entry_points(lookup_without_missing), -1) << name;
-        EXPECT_EQ(box.count, 1);
-        EXPECT_EQ(box.caption, "OpenGL function missing");
-        EXPECT_EQ(box.text, "Couldn't load OpenGL 4.5, bindless_texture and gpu_shader_int64!");
+        const GlLoadResult result = load_gl_entry_points(lookup_without_missing);
+        EXPECT_FALSE(result.complete()) << name;
+        ASSERT_EQ(result.missing.size(), 1u) << name;
+        EXPECT_STREQ(result.missing[0], name);
+        EXPECT_FALSE(result.below_core_45);
     }
+    EXPECT_EQ(box.count, 0);
 }
 
 TEST_F(LoaderTest, ContextBelowCoreFourFiveIsRefused) {
     BareContext context(SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     if (!context.context) GTEST_SKIP() << "no compatibility context here: " << SDL_GetError();
-    EXPECT_EQ(load_gl_entry_points(), -1);
-    EXPECT_EQ(box.count, 1);
-    EXPECT_EQ(box.caption, "OpenGL function missing");
+    const GlLoadResult result = load_gl_entry_points();
+    EXPECT_TRUE(result.below_core_45);
+    EXPECT_FALSE(result.complete());
 }
 
 TEST_F(LoaderTest, EngineStopsCleanlyWhenTheLoaderFails) {
@@ -143,6 +145,8 @@ TEST_F(LoaderTest, EngineStopsCleanlyWhenTheLoaderFails) {
         EXPECT_FALSE(engine.present());
     }
     EXPECT_EQ(box.count, 1);
+    EXPECT_EQ(box.caption, "OpenGL function missing");
+    EXPECT_EQ(box.text, "Couldn't load OpenGL 4.5, bindless_texture and gpu_shader_int64!");
     EXPECT_NE(log.text().find("sl  "), std::string::npos);
     EXPECT_NE(log.text().find("\nERROR: couldn't load all OpenGL functions\n\n"), std::string::npos);
 }
@@ -150,7 +154,7 @@ TEST_F(LoaderTest, EngineStopsCleanlyWhenTheLoaderFails) {
 TEST_F(LoaderTest, BindlessModeFollowsTheExtensionList) {
     BareContext context(SDL_GL_CONTEXT_PROFILE_CORE);
     ASSERT_NE(context.context, nullptr);
-    ASSERT_EQ(load_gl_entry_points(), 0);
+    ASSERT_TRUE(load_gl_entry_points().complete());
     EXPECT_EQ(gl_bindless_textures_supported(), gl_extension_supported("GL_ARB_bindless_texture") &&
                                                     (gl_extension_supported("GL_NV_gpu_shader5") ||
                                                      gl_extension_supported("GL_AMD_gpu_shader_int64")));

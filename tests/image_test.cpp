@@ -10,6 +10,7 @@
 #include "support/files.h"
 #include "support/gl_fixture.h"
 #include "support/picture_files.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset_path.h"
+#include "assets/asset_path.h"
 #include "engine/capture.h"
 #include "base/log.h"
+#include "support/log_capture.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
+#include "graph/log_sites.h"
+#include "support/log_capture.h"
 
 TEST(Log, PrefixedLinesCarryUnitAndFixedLine) {
     LogCapture log;

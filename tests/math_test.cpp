@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "math/matrix.h"
+#include "support/log_capture.h"
 
 namespace {
 

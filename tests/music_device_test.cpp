@@ -23,6 +23,7 @@
 #include "support/audio.h"
 #include "support/process.h"
 #include "support/sound_server.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "media/music_player.h"
 #include "support/audio.h"
+#include "support/log_capture.h"
 
 namespace {
 

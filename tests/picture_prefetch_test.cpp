@@ -6,12 +6,13 @@
 #include <cstring>
 #include <thread>
 
-#include "assets/image.h"
+#include "graph/image.h"
 #include "base/log.h"
 #include "graph/registry.h"
 #include "support/files.h"
 #include "support/gl_fixture.h"
 #include "support/scene.h"
+#include "support/log_capture.h"
 
 namespace {
 

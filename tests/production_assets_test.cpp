@@ -11,17 +11,18 @@
 #include <map>
 #include <set>
 
-#include "assets/image.h"
+#include "graph/image.h"
 #include "assets/skeleton.h"
 #include "demo/demo.h"
 #include "demo/direction_reader.h"
 #include "demo/emission.h"
 #include "demo/timeline.h"
-#include "engine/asset_path.h"
-#include "engine/gl_loader.h"
+#include "assets/asset_path.h"
+#include "gl/gl_loader.h"
 #include "base/log.h"
 #include "graph/registry.h"
 #include "support/gl_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 

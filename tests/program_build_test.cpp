@@ -8,6 +8,7 @@
 #include "support/files.h"
 #include "support/gl_fixture.h"
 #include "support/shaders.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "demo/direction_reader.h"
 #include "demo/pose_blend.h"
 #include "support/files.h"
+#include "support/log_capture.h"
 
 namespace {
 

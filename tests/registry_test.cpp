@@ -6,6 +6,7 @@
 #include "graph/registry.h"
 #include "support/gl_fixture.h"
 #include "support/shaders.h"
+#include "support/registry_counts.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ TEST_F(RegistryTest, UsageCodesMapNatureMajor) {
 
     Buffer& emitters = make_buffer("emitters", std::vector<Vector<4, float>>(4));
     const std::vector<Vector<4, float>> moved = {{1, 2, 3, 4}, {5, 6, 7, 8}};
-    emitters.set_data(moved, 6);
+    emitters.usage = usage_stream_draw;
+    emitters.replace(moved);
     EXPECT_EQ(emitters.count, 2);
     EXPECT_EQ(buffer_size(emitters.id), 32);
     GLint usage = 0;
@@ -147,10 +149,8 @@ TEST_F(RegistryTest, UnknownNamesThrowTheMapErrorWithKindAndName) {
 
 TEST_F(RegistryTest, ShutdownEmptiesEverything) {
     make_buffer("kept", std::vector<std::int32_t>{1});
-    ASSERT_FALSE(registry_detail::nodes().empty());
+    ASSERT_NE(registry_counts().nodes, 0u);
     engine.reset();
-    EXPECT_TRUE(registry_detail::buffers().empty());
-    EXPECT_TRUE(registry_detail::images().empty());
-    EXPECT_TRUE(registry_detail::nodes().empty());
+    EXPECT_EQ(registry_counts().total(), 0u);
     EXPECT_EQ(shared_sampler(0), 0u);
 }

@@ -17,6 +17,7 @@
 #include "support/files.h"
 #include "support/gl_fixture.h"
 #include "support/scene.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "support/gl_fixture.h"
 #include "support/keys.h"
 #include "support/shaders.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(ScreenPassTest, WhatIsDrawnIntoScreenAppearsPixelForPixel) {
 TEST_F(ScreenPassTest, F5RebuildsEveryNode) {
     make_node("pattern", scratch_shader("pattern", kPattern));
     std::vector<GLuint> before;
-    for (const auto& [name, record] : registry_detail::nodes()) before.push_back(record.program);
+    for_each_node([&](const std::string&, Node& record) { before.push_back(record.program); });
     ASSERT_EQ(before.size(), 3u);
 
     LogCapture log;
@@ -84,11 +85,11 @@ TEST_F(ScreenPassTest, F5RebuildsEveryNode) {
     ASSERT_TRUE(engine->present());
     EXPECT_TRUE(log.has_line("ORVANE: Reloading shaders."));
     std::size_t i = 0;
-    for (const auto& [name, record] : registry_detail::nodes()) {
+    for_each_node([&](const std::string& name, Node& record) {
         EXPECT_NE(record.program, before[i]) << name;
         EXPECT_FALSE(glIsProgram(before[i])) << name;
         ++i;
-    }
+    });
     // The rebuilt final pass still shows the screen.
     ASSERT_TRUE(engine->present());
     EXPECT_NEAR(read_window_pixel(1, 1).y, 0.01f, 0.003f);

@@ -7,6 +7,7 @@
 #include "graph/shader_include.h"
 #include "support/files.h"
 #include "support/gl_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 

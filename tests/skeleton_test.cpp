@@ -6,6 +6,7 @@
 
 #include "assets/skeleton.h"
 #include "support/files.h"
+#include "support/log_capture.h"
 
 namespace {
 

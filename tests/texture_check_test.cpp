@@ -2,13 +2,15 @@
 
 #include <cstdlib>
 
-#include "assets/image.h"
-#include "engine/gl_loader.h"
+#include "graph/image.h"
+#include "gl/gl_loader.h"
 #include "base/log.h"
 #include "graph/registry.h"
 #include "graph/texture_check.h"
 #include "support/environment.h"
 #include "support/gl_fixture.h"
+#include "support/log_capture.h"
+#include "support/registry_counts.h"
 
 namespace {
 
@@ -21,9 +23,7 @@ int live_gl_objects() {
     return live;
 }
 
-std::size_t registry_size() {
-    return registry_detail::images().size() + registry_detail::nodes().size() + registry_detail::buffers().size();
-}
+std::size_t registry_size() { return registry_counts().total(); }
 
 // Runs the check and expects that nothing of it stays behind.
 TextureCheck check_leaving_nothing() {

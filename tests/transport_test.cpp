@@ -11,6 +11,7 @@
 #include "support/gl_fixture.h"
 #include "support/keys.h"
 #include "support/scene.h"
+#include "support/log_capture.h"
 
 namespace {
 

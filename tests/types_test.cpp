@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "graph/types.h"
+#include "support/log_capture.h"
 
 TEST(GlslTypeName, NamesFollowTheTokenTable) {
     EXPECT_EQ(glsl_type_name(GL_FLOAT_VEC3), "vec3");

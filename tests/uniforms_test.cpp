@@ -4,6 +4,7 @@
 #include "graph/registry.h"
 #include "support/gl_fixture.h"
 #include "support/shaders.h"
+#include "support/log_capture.h"
 
 namespace {
 

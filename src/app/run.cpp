@@ -9,7 +9,7 @@
 #include "app/settings.h"
 #include "demo/demo.h"
 #include "base/log.h"
-#include "engine/render_limit.h"
+#include "gl/render_limit.h"
 #include "platform/platform.h"
 #include "graph/registry.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/asset_path.h"
+#include "assets/asset_path.h"
 
 namespace {
 

@@ -48,20 +48,3 @@ void log_line(std::string_view text) {
 void log_warning(LogSite site, std::string_view message) { log_prefixed(site, "WARNING", message); }
 
 void log_error(LogSite site, std::string_view message) { log_prefixed(site, "ERROR", message); }
-
-LogCapture::LogCapture() {
-    set_log_sink([this](std::string_view text) { text_.append(text); });
-}
-
-LogCapture::~LogCapture() { set_log_sink({}); }
-
-bool LogCapture::has_line(std::string_view line) const {
-    std::string_view rest = text_;
-    while (!rest.empty()) {
-        const auto end = rest.find('\n');
-        if (end == std::string_view::npos) return false;  // an unfinished line is not a line yet
-        if (rest.substr(0, end) == line) return true;
-        rest.remove_prefix(end + 1);
-    }
-    return false;
-}

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 #include "engine/hud.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "demo/emission.h"
 #include "demo/timeline.h"
 #include "demo/transport.h"
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 #include "engine/screen_pass.h"
 #include "base/log.h"
 #include "graph/registry.h"

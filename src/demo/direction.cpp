@@ -1,7 +1,7 @@
 // The direction file's records and layers, with the loading screen.
 #include "demo/direction.h"
 
-#include "assets/image.h"
+#include "assets/picture.h"
 #include "demo/direction_reader.h"
 #include "engine/engine.h"
 #include "graph/registry.h"

@@ -2,7 +2,7 @@
 // position, pose, rotation and scale key lists.
 #include "demo/direction_reader.h"
 
-#include "engine/asset_path.h"
+#include "assets/asset_path.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "demo/particles.h"
 #include "demo/camera.h"
 #include "demo/emission.h"
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 #include "base/log.h"
 #include "engine/screen_pass.h"
 #include "graph/registry.h"
@@ -54,7 +54,7 @@ void run_particles(DemoScene& scene, float t, const PoseBlend& cameras, const Ma
     emit.uniform("emit_count_2", count_2);
     emit.uniform("time", t);
     scene.first_to_emit = next_first_to_emit(scene.first_to_emit, count_1, count_2);
-    buffer("emitters").set_data(scene.emitters, 7);
+    buffer("emitters").replace(scene.emitters);
     emit.set_groups(static_cast<GLuint>((count_1 + count_2 + 255) / 256));
     emit.run();
 

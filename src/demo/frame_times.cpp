@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 
 namespace {
 

@@ -3,11 +3,10 @@
 
 #include <fstream>
 
-#include "assets/image.h"
 #include "assets/skeleton.h"
-#include "engine/asset_path.h"
+#include "assets/asset_path.h"
 #include "engine/engine.h"
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 #include "base/log.h"
 #include "base/utf8_path.h"
 #include "graph/registry.h"
@@ -54,11 +53,7 @@ int image_sampler_of(const std::string& name) {
 }
 
 // The count of the registered buffer of that name, -1 when there is none.
-std::int32_t registered_count(const std::string& name) {
-    const auto& buffers = registry_detail::buffers();
-    const auto found = buffers.find(name);
-    return found == buffers.end() ? -1 : found->second.count;
-}
+std::int32_t registered_count(const std::string& name) { return has_buffer(name) ? buffer(name).count : -1; }
 
 std::string mesh_sizes(std::int64_t vertices, std::int64_t indices, std::int64_t joints) {
     return "(vertices " + std::to_string(vertices) + ", indices " + std::to_string(indices) + ", joints " +
@@ -202,30 +197,7 @@ void Layer::draw(float t, const Matrix4& world_to_clip, const std::string& targe
     }
 }
 
-void Layer::upload_pose() {
-    Buffer& pose = buffer(pose_name_);
-    pose.count = static_cast<std::int32_t>(joint_matrices.size());
-    pose.components = 16;
-    pose.stride = 64;
-    pose.component_type = GL_FLOAT;
-    pose.integer = false;
-    pose.usage = 7;
-    glNamedBufferData(pose.id, static_cast<GLsizeiptr>(joint_matrices.size() * sizeof(Matrix4)), joint_matrices.data(),
-                      GL_DYNAMIC_DRAW);
-}
-
-namespace {
-
-// Gives the registered buffer of that name these values, at its usage.
-template <typename T>
-void respecify(const std::string& name, const std::vector<T>& values) {
-    Buffer& stored = buffer(name);
-    stored.count = static_cast<std::int32_t>(values.size());
-    glNamedBufferData(stored.id, static_cast<GLsizeiptr>(values.size() * sizeof(T)), values.data(),
-                      usage_hint(stored.usage));
-}
-
-}  // namespace
+void Layer::upload_pose() { buffer(pose_name_).replace(joint_matrices); }
 
 bool Layer::reload_files() {
     if (!usable_) return false;
@@ -258,10 +230,10 @@ bool Layer::reload_files() {
     posed_joints = rest_joints;
     joint_matrices.assign(rest_joints.size(), Matrix4::identity());  // the pose buffer follows at the next draw
 
-    respecify(name + ".verts", vertices);
-    respecify(name + ".weights", weights);
-    respecify(name + ".joints", joint_ids);
-    respecify(name + ".indices", indices);
+    buffer(name + ".verts").replace(vertices);
+    buffer(name + ".weights").replace(weights);
+    buffer(name + ".joints").replace(joint_ids);
+    buffer(name + ".indices").replace(indices);
     Node& render = node(render_name_);
     render.count = static_cast<std::int32_t>(indices.size());
     if (new_image_path != image_path) {

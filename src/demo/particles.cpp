@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ GLuint upload_noise_texture(SignedUnitStream& stream) {
 }
 
 Buffer& make_particle_buffer(const std::string& name, SignedUnitStream& stream, int count, float w) {
-    const bool taken = registry_detail::buffers().contains(name);
+    const bool taken = has_buffer(name);
     Buffer& record = make_buffer_bytes(name, nullptr, count, 4, 16, GL_FLOAT, false);
     const auto vectors = static_cast<std::size_t>(std::max(count, 0));
     if (!taken && vectors > 0) {

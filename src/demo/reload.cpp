@@ -4,17 +4,19 @@
 #include <filesystem>
 #include <system_error>
 
-#include "assets/image.h"
+#include "graph/image.h"
 #include "base/log.h"
 #include "base/utf8_path.h"
 #include "demo/demo.h"
 #include "demo/direction_reader.h"
-#include "engine/asset_path.h"
+#include "assets/asset_path.h"
 #include "graph/registry.h"
 #include "graph/shader_include.h"
 #include "graph/texture_renewal.h"
 
 namespace {
+
+constexpr LogSite kReloadLogSite{"reload", 0};
 
 constexpr const char* kDirection = "assets/direction";
 
@@ -26,15 +28,17 @@ bool is_file(const std::string& path) {
 // Nodes built from path or including it, in name order.
 std::vector<Node*> shader_users(const std::string& path) {
     std::vector<Node*> users;
-    for (auto& [name, record] : registry_detail::nodes())
+    for_each_node([&](const std::string&, Node& record) {
         if (!record.path.empty() && shader_reads_file(record.path, path)) users.push_back(&record);
+    });
     return users;
 }
 
 std::vector<Image*> picture_users(const std::string& path) {
     std::vector<Image*> users;
-    for (auto& [name, record] : registry_detail::images())
+    for_each_image([&](const std::string&, Image& record) {
         if (record.path == path) users.push_back(&record);
+    });
     return users;
 }
 
@@ -66,7 +70,7 @@ void reload_direction(DemoScene& scene) {
     std::vector<DirectionEntry> entries;
     if (read_direction_file(kDirection, animations, entries) != ReadStatus::complete) return;  // the reader said why
     if (animations.size() < kRequiredRecords) {
-        log_warning(log_site::reload, std::string("'") + kDirection + "' has " + std::to_string(animations.size()) +
+        log_warning(kReloadLogSite, std::string("'") + kDirection + "' has " + std::to_string(animations.size()) +
                                           " records; the demo needs at least " + std::to_string(kRequiredRecords) +
                                           ": the old keys stay.");
         return;
@@ -85,7 +89,7 @@ void reload_direction(DemoScene& scene) {
         kept.scale.keys = std::move(animations[i].scale.keys);
     }
     if (!same_layers)
-        log_warning(log_site::reload, std::string("'") + kDirection +
+        log_warning(kReloadLogSite, std::string("'") + kDirection +
                                           "' adds, removes or renames entries: their keys are read, their layers "
                                           "change at the next start.");
 }
@@ -98,7 +102,7 @@ void start_asset_watch(AssetWatch& watch) {
     std::string why;
     watch.folder = platform::watch_folder(folder, why);
     if (!watch.folder)
-        log_warning(log_site::reload, "cannot watch '" + folder + "' (" + why + "): files are not reloaded when they change.");
+        log_warning(kReloadLogSite, "cannot watch '" + folder + "' (" + why + "): files are not reloaded when they change.");
 }
 
 bool reload_changed_assets(AssetWatch& watch, DemoScene& scene) {
@@ -132,7 +136,7 @@ bool reload_asset(const std::string& path, DemoScene& scene) {
     const bool direction = path == kDirection;
     if (shaders.empty() && pictures.empty() && layers.empty() && !direction) return false;
     if (!is_file(path)) {
-        log_warning(log_site::reload, "'" + path + "' is gone or no longer a file: the demo keeps what it read.");
+        log_warning(kReloadLogSite, "'" + path + "' is gone or no longer a file: the demo keeps what it read.");
         return true;
     }
     log_line("ORVANE: Reloading '" + path + "'.");

@@ -13,7 +13,7 @@
 #include "demo/author_overlay.h"
 #include "demo/demo.h"
 #include "demo/timeline.h"
-#include "engine/asset_path.h"
+#include "assets/asset_path.h"
 #include "engine/capture.h"
 #include "graph/shader_include.h"
 #include "base/log.h"

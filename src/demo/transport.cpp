@@ -9,11 +9,13 @@
 
 #include "base/log.h"
 #include "demo/timeline.h"
-#include "engine/asset_path.h"
+#include "assets/asset_path.h"
 #include "media/music_player.h"
 #include "platform/platform.h"
 
 namespace {
+
+constexpr LogSite kSectionsLogSite{"sections", 0};
 
 constexpr float kBar = 4.0f;  // beats
 
@@ -57,7 +59,7 @@ std::vector<Section> parse_sections(const std::string& text, const std::string& 
         Section section;
         const float previous = sections.empty() ? -1.0f : sections.back().first_beat;
         if (const std::string fault = line_fault(words, section, previous); !fault.empty()) {
-            log_error(log_site::sections_file,
+            log_error(kSectionsLogSite,
                       "'" + file + "' line " + std::to_string(number) + ": " + fault + "; the line is left out.");
             continue;
         }

@@ -4,8 +4,9 @@
 #include <cstdlib>
 
 #include "base/log.h"
-#include "engine/gl_loader.h"
-#include "engine/render_limit.h"
+#include "gl/gl_loader.h"
+#include "gl/render_limit.h"
+#include "engine/message_box.h"
 #include "engine/screen_pass.h"
 #include "graph/texture_check.h"
 
@@ -32,7 +33,8 @@ Engine::Engine(int width_, int height_, DisplayMode display_mode_, std::string t
     if (!open_window()) return;
     log_banner();
 
-    if (load_gl_entry_points() < 0) {
+    if (!load_gl_entry_points().complete()) {
+        report_missing_gl();
         log_line("ERROR: couldn't load all OpenGL functions");
         log_line("");
         return;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/encoder_process.h"
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 #include "engine/hud.h"
 #include "platform/platform.h"
 

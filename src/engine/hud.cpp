@@ -7,10 +7,12 @@
 #include <cstdint>
 
 #include "base/log.h"
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 #include "engine/hud_font.h"
 
 namespace {
+
+constexpr LogSite kHudLogSite{"hud", 0};
 
 // Texture units above any a node's bound samplers reach in practice; the
 // sampler objects there are unbound for the draw and the units emptied after.
@@ -79,7 +81,7 @@ bool make_hud(Hud& hud) {
     GLint linked = GL_FALSE;
     glGetProgramiv(hud.program, GL_LINK_STATUS, &linked);
     if (!linked) {
-        log_error(log_site::hud_program, "the overlay's built-in program did not build; the overlay stays hidden.");
+        log_error(kHudLogSite, "the overlay's built-in program did not build; the overlay stays hidden.");
         return false;
     }
     glCreateVertexArrays(1, &hud.vertex_array);

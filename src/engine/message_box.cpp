@@ -26,3 +26,7 @@ void show_message_box(std::string_view caption, std::string_view text) {
     if (platform::show_message_box(caption_text, body)) return;
     std::fprintf(stderr, "%s: %s\n", caption_text.c_str(), body.c_str());
 }
+
+void report_missing_gl() {
+    show_message_box("OpenGL function missing", "Couldn't load OpenGL 4.5, bindless_texture and gpu_shader_int64!");
+}

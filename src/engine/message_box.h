@@ -11,3 +11,7 @@ using MessageBoxHandler = std::function<void(std::string_view caption, std::stri
 void show_message_box(std::string_view caption, std::string_view text);
 // An empty handler restores the default.
 void set_message_box_handler(MessageBoxHandler handler);
+
+// Shows the "OpenGL function missing" message box: this system cannot run
+// the engine (a function or the 4.5 core context is missing).
+void report_missing_gl();

@@ -3,7 +3,7 @@
 #include "engine/capture.h"
 #include "platform/platform.h"
 #include "engine/screen_pass.h"
-#include "graph/node.h"
+#include "graph/registry.h"
 
 namespace {
 

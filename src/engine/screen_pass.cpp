@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 #include "graph/registry.h"
 
 void build_screen_pass(int width, int height) {

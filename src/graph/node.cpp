@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 #include "base/log.h"
-#include "graph/registry.h"
+#include "graph/log_sites.h"
 #include "graph/texture_binding.h"
 #include "graph/types.h"
 
@@ -20,13 +20,6 @@ GLint draw_buffer_slots() {
     glGetIntegerv(GL_MAX_DRAW_BUFFERS, &draw_buffers);
     return std::min(attachments, draw_buffers);
 }
-
-bool is_sampler_type(GLenum type) {
-    const std::string name = glsl_type_name(type);
-    return name.find("sampler") != std::string::npos;
-}
-
-bool is_image_type(GLenum type) { return glsl_type_name(type).find("image") != std::string::npos; }
 
 // Copies one uniform's value from program `from` to program `to`; false for
 // types that cannot be carried over.
@@ -144,9 +137,4 @@ void Node::reload() {
         if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, static_cast<GLuint>(j));
     }
     for (NodeTexture& recorded : textures) recorded.location = glGetUniformLocation(program, recorded.name.c_str());
-}
-
-void reload_shaders() {
-    log_line("ORVANE: Reloading shaders.");
-    for (auto& [name, record] : registry_detail::nodes()) record.reload();
 }

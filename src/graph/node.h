@@ -111,6 +111,3 @@ struct Node {
 // value: with bindless handles, every sampler and image type holds one.
 bool carried_as_handle(GLenum type, TextureBindingMode mode);
 
-// Rebuilds every registered node, in name order, after logging
-// "ORVANE: Reloading shaders.".
-void reload_shaders();

@@ -1,7 +1,8 @@
 // Running a node: one draw or one dispatch, and clearing its targets.
-#include "assets/image.h"
-#include "engine/gl_loader.h"
+#include "graph/image.h"
+#include "gl/gl_loader.h"
 #include "base/log.h"
+#include "graph/log_sites.h"
 #include "graph/node.h"
 #include "graph/texture_binding.h"
 

@@ -1,6 +1,7 @@
 // Wiring a node to buffers and images by the names its shader declares.
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 #include "base/log.h"
+#include "graph/log_sites.h"
 #include "graph/node.h"
 #include "graph/registry.h"
 #include "graph/types.h"

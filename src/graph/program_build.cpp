@@ -2,9 +2,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/asset_path.h"
-#include "engine/gl_loader.h"
+#include "assets/asset_path.h"
+#include "gl/gl_loader.h"
 #include "base/log.h"
+#include "graph/log_sites.h"
 #include "base/utf8_path.h"
 #include "graph/node.h"
 #include "graph/shader_include.h"

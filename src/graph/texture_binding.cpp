@@ -1,7 +1,7 @@
 // Texture handles in the two binding modes.
 #include "graph/texture_binding.h"
 
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "assets/image.h"
-#include "engine/gl_loader.h"
+#include "graph/image.h"
+#include "gl/gl_loader.h"
 #include "base/log.h"
+#include "graph/log_sites.h"
 #include "graph/node.h"
 #include "graph/registry.h"
 

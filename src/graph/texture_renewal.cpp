@@ -1,7 +1,7 @@
 // Renewing the texture handles nodes hold.
 #include "graph/texture_renewal.h"
 
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 #include "graph/registry.h"
 #include "graph/texture_binding.h"
 
@@ -40,16 +40,16 @@ int renew_uniforms(GLuint program, const GLuint64 (&old_handles)[kSamplerCount],
 
 int renew_texture_handles(const GLuint64 (&old_handles)[kSamplerCount], const Image& image) {
     int changed = 0;
-    for (auto& [name, record] : registry_detail::nodes()) {
+    for_each_node([&](const std::string&, Node& record) {
         if (texture_binding_mode() == TextureBindingMode::bindless) {
             if (record.program != 0) changed += renew_uniforms(record.program, old_handles, image);
-            continue;
+            return;
         }
         for (NodeTexture& recorded : record.textures)
             if (const GLuint64 fresh = renewed(recorded.handle, old_handles, image); fresh != 0) {
                 recorded.handle = fresh;
                 ++changed;
             }
-    }
+    });
     return changed;
 }

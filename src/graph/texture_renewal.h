@@ -7,7 +7,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "assets/image.h"
+#include "graph/image.h"
 
 // Every node sampling one of old_handles samples the same sampler's handle
 // of image from now on; returns how many uniforms were changed.

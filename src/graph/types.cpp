@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 
 #include "base/log.h"
+#include "graph/log_sites.h"
 
 namespace {
 
@@ -139,3 +140,7 @@ GLenum color_attachment(unsigned index) {
                                                 " doesn't exist.");
     return 0xFFFFFFFFu;
 }
+
+bool is_sampler_type(GLenum type) { return glsl_type_name(type).find("sampler") != std::string::npos; }
+
+bool is_image_type(GLenum type) { return glsl_type_name(type).find("image") != std::string::npos; }

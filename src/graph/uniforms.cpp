@@ -1,16 +1,15 @@
 // Typed uniform setters and sampler uniforms.
 #include <string_view>
 
-#include "assets/image.h"
-#include "engine/gl_loader.h"
+#include "graph/image.h"
+#include "gl/gl_loader.h"
 #include "base/log.h"
+#include "graph/log_sites.h"
 #include "graph/node.h"
 #include "graph/texture_binding.h"
 #include "graph/types.h"
 
 namespace {
-
-bool is_sampler(GLenum type) { return glsl_type_name(type).find("sampler") != std::string::npos; }
 
 // Makes the program current and finds the uniform; logs a missing uniform or
 // a declared type other than expected (an int may also choose a sampler's
@@ -32,7 +31,7 @@ GLint prepare_uniform(const Node& node, const char* uniform_name, GLenum expecte
     GLint declared = 0;
     glGetProgramResourceiv(node.program, GL_UNIFORM, index, 1, &property, 1, nullptr, &declared);
     const GLenum type = static_cast<GLenum>(declared);
-    const bool int_for_sampler = expected == GL_INT && is_sampler(type);
+    const bool int_for_sampler = expected == GL_INT && is_sampler_type(type);
     if (type != expected && !int_for_sampler)
         log_warning(site, std::string("Uniform '") + uniform_name + "' is of type " + glsl_type_name(type) +
                               ", trying to send " + sent + " instead.");

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/asset_path.h"
+#include "assets/asset_path.h"
 #include "base/log.h"
 #include "media/mp3_decode.h"
 #include "platform/platform.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset_path.h"
+#include "assets/asset_path.h"
 #include "engine/capture.h"
 #include "engine/encoder_process.h"
 #include "platform/platform.h"

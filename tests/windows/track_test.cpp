@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "media/music_player.h"
 #include "support/files.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // gl_entry_point_names.h, which maps each GL name onto the engine's pointer
 // (so the pointers never clash with the functions libGL itself exports).
 //
-//   gl_entry_points_generate /usr/include/GL/glext.h src/engine
+//   gl_entry_points_generate /usr/include/GL/glext.h src/gl
 #include <cctype>
 #include <cstdio>
 #include <fstream>

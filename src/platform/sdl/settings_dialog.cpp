@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "app/dialog_picture.h"
-#include "engine/render_limit.h"
+#include "gl/render_limit.h"
 #include "platform/platform.h"
 #include "engine/message_box.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/settings.h"
-#include "engine/render_limit.h"
+#include "gl/render_limit.h"
 #include "platform/platform.h"
 #include "platform/win32/resources/resource_ids.h"
 

@@ -1,26 +1,14 @@
-// Image allocation, decoding and release, and the shared samplers.
-#include "assets/image.h"
+// Image allocation, upload of decoded pictures and release, and the shared samplers.
+#include "graph/image.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <cstring>
-#include <map>
-#include <mutex>
-#include <thread>
 #include <vector>
 
-#include "engine/asset_path.h"
-#include "engine/gl_loader.h"
+#include "assets/picture.h"
 #include "base/log.h"
+#include "gl/gl_loader.h"
+#include "graph/log_sites.h"
 #include "graph/texture_binding.h"
-#include "platform/platform.h"
-
-namespace registry_detail {
-std::map<std::string, Image>& images() {
-    static std::map<std::string, Image> map;
-    return map;
-}
-}  // namespace registry_detail
 
 namespace {
 
@@ -57,8 +45,6 @@ constexpr FormatEntry kFormats[] = {
     {GL_RGBA32I, GL_RGBA, true, true},
     {GL_RGBA32F, GL_RGBA, false, false},
 };
-
-constexpr std::uint32_t kOpaqueMagenta = 0xFFFF00FFu;  // ARGB
 
 GLuint samplers[kSamplerCount] = {};
 
@@ -104,95 +90,6 @@ void release_handles(Image& image) {
         release_texture_handle(handle);
         handle = 0;
     }
-}
-
-struct DecodedPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;  // ARGB words, bottom row first
-};
-
-// Decodes, flips and colour-keys a picture; false when it is not one.
-bool decode_picture_now(const std::string& path, DecodedPicture& picture) {
-    platform::Picture decoded;
-    if (!platform::decode_picture(asset_path(path), decoded)) return false;
-    picture.width = decoded.width;
-    picture.height = decoded.height;
-    picture.pixels.resize(decoded.pixels.size());
-    const std::size_t row = static_cast<std::size_t>(decoded.width);
-    for (int y = 0; y < decoded.height; ++y)
-        std::memcpy(picture.pixels.data() + static_cast<std::size_t>(decoded.height - 1 - y) * row,
-                    decoded.pixels.data() + static_cast<std::size_t>(y) * row, row * 4);
-    std::replace(picture.pixels.begin(), picture.pixels.end(), kOpaqueMagenta, 0u);
-    return true;
-}
-
-// Pictures decoded ahead on a second thread, by path, until taken.
-struct Prefetched {
-    bool done = false;
-    bool ok = false;
-    std::size_t index = 0;  // its place in the list
-    DecodedPicture picture;
-};
-
-// The worker runs at most this many pictures ahead of the last one taken, so
-// only a few decoded pictures wait; one the loads skip never holds it up.
-constexpr std::size_t kPrefetchDepth = 6;
-
-struct PicturePrefetch {
-    std::mutex mutex;
-    std::condition_variable decoded;
-    std::map<std::string, Prefetched> pictures;
-    std::string decoding;  // the path the worker is decoding now
-    std::size_t waiting = 0;  // decoded and not yet taken
-    std::size_t next_wanted = 0;  // one past the place of the last picture taken
-    bool stop = false;
-    std::thread worker;
-
-    // Stops the worker at its next picture and waits for it.
-    void join() {
-        {
-            const std::lock_guard lock(mutex);
-            stop = true;
-        }
-        decoded.notify_all();
-        if (worker.joinable()) worker.join();
-        const std::lock_guard lock(mutex);
-        stop = false;
-    }
-    ~PicturePrefetch() { join(); }
-};
-
-PicturePrefetch& prefetch() {
-    static PicturePrefetch state;
-    return state;
-}
-
-// The prefetched picture of path when there is one, else decoded here.
-bool decode_picture(const std::string& path, DecodedPicture& picture) {
-    PicturePrefetch& state = prefetch();
-    std::unique_lock lock(state.mutex);
-    const auto found = state.pictures.find(path);
-    if (found == state.pictures.end()) {
-        lock.unlock();
-        return decode_picture_now(path, picture);
-    }
-    state.next_wanted = std::max(state.next_wanted, found->second.index + 1);
-    if (!found->second.done && state.decoding != path) {
-        // The worker has not begun it: decode here rather than wait.
-        state.pictures.erase(found);
-        lock.unlock();
-        state.decoded.notify_all();
-        return decode_picture_now(path, picture);
-    }
-    state.decoded.wait(lock, [&] { return found->second.done; });
-    const bool ok = found->second.ok;
-    picture = std::move(found->second.picture);
-    state.pictures.erase(found);
-    --state.waiting;
-    lock.unlock();
-    state.decoded.notify_all();
-    return ok;
 }
 
 // Replaces the image's texture and handles by the decoded picture.
@@ -323,74 +220,7 @@ void Image::release() {
     texture = 0;
 }
 
-Image& load_image(const std::string& name, const std::string& path, bool mipmaps) {
-    auto& images = registry_detail::images();
-    if (auto found = images.find(name); found != images.end()) return found->second;
-    ensure_shared_samplers();
-    Image image;
-    image.mipmaps = mipmaps;
-    image.path = path;
-    image.format = kFormatRgba8;
-    image.load();
-    return images.emplace(name, image).first->second;
-}
-
-void prefetch_pictures(std::vector<std::string> paths) {
-    PicturePrefetch& state = prefetch();
-    state.join();
-    {
-        const std::lock_guard lock(state.mutex);
-        state.next_wanted = 0;
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            if (const auto [entry, added] = state.pictures.try_emplace(paths[i]); added) entry->second.index = i;
-    }
-    state.worker = std::thread([&state, paths = std::move(paths)] {
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            const std::string& path = paths[i];
-            DecodedPicture picture;
-            {
-                std::unique_lock lock(state.mutex);
-                state.decoded.wait(lock, [&] { return state.stop || i < state.next_wanted + kPrefetchDepth; });
-                if (state.stop) return;
-                const auto found = state.pictures.find(path);
-                if (found == state.pictures.end() || found->second.done) continue;
-                state.decoding = path;
-            }
-            const bool ok = decode_picture_now(path, picture);
-            {
-                const std::lock_guard lock(state.mutex);
-                state.decoding.clear();
-                if (auto found = state.pictures.find(path); found != state.pictures.end() && !found->second.done) {
-                    found->second.ok = ok;
-                    found->second.picture = std::move(picture);
-                    found->second.done = true;
-                    ++state.waiting;
-                }
-            }
-            state.decoded.notify_all();
-        }
-    });
-}
-
-void drop_prefetched_pictures() {
-    PicturePrefetch& state = prefetch();
-    state.join();
-    const std::lock_guard lock(state.mutex);
-    state.pictures.clear();
-    state.waiting = 0;
-}
-
-std::size_t waiting_prefetched_pictures() {
-    PicturePrefetch& state = prefetch();
-    const std::lock_guard lock(state.mutex);
-    return state.waiting;
-}
-
-void free_images() {
-    drop_prefetched_pictures();
-    auto& images = registry_detail::images();
-    for (auto& [name, image] : images) image.release();
-    images.clear();
+void release_shared_samplers() {
     if (samplers[0] != 0) glDeleteSamplers(kSamplerCount, samplers);
     for (GLuint& sampler : samplers) sampler = 0;
 }

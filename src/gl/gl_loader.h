@@ -9,25 +9,30 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #define GL_ENTRY_POINT(result, name, parameters) extern result(APIENTRY* orvane_##name) parameters;
-#include "engine/gl_entry_points.inc"
+#include "gl/gl_entry_points.inc"
 #undef GL_ENTRY_POINT
 
-#include "engine/gl_entry_point_names.h"
+#include "gl/gl_entry_point_names.h"
 
 using GlProcLookup = void* (*)(const char* name);
 
+// What a load found lacking: the entry points the driver did not give, in
+// loading order, and whether the context is below OpenGL 4.5 core.
+struct GlLoadResult {
+    std::vector<const char*> missing;
+    bool below_core_45 = false;
+
+    bool complete() const { return missing.empty() && !below_core_45; }
+};
+
 // Fetches every entry point through lookup (the platform's gl_proc_address
 // when none is given), then tests them in the same order and the context
-// for OpenGL 4.5 core. Returns 0, or -1 after the "OpenGL function missing"
-// message box. Mesa answers every name, so the version test is what refuses
-// an older context there.
-int load_gl_entry_points(GlProcLookup lookup = nullptr);
-
-// Shows the "OpenGL function missing" message box: this system cannot run
-// the engine.
-void report_missing_gl();
+// for OpenGL 4.5 core. Says nothing: the caller tells the user. Mesa answers
+// every name, so the version test is what refuses an older context there.
+GlLoadResult load_gl_entry_points(GlProcLookup lookup = nullptr);
 
 // Replaces the lookup used when load_gl_entry_points is given none (tests
 // stand in for a driver that lacks a function); null restores the platform's.

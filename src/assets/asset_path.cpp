@@ -1,5 +1,5 @@
 // Finding the asset tree from any working directory.
-#include "engine/asset_path.h"
+#include "assets/asset_path.h"
 
 #include <filesystem>
 #include <system_error>

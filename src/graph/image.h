@@ -1,15 +1,14 @@
 // Images: 2D textures with a size, a format code and one handle per shared
 // sampler. Render targets are allocated empty by format code; pictures are
-// decoded from PNG, JPEG or TIFF files, flipped to GL's bottom-up rows,
-// colour-keyed (exact opaque magenta becomes transparent black) and stored
-// as sRGB. Records are plain values; only Image::release frees GL objects.
+// decoded by assets/picture (PNG, JPEG or TIFF, bottom-up rows, colour-keyed)
+// and stored as sRGB. Records are plain values; only Image::release frees GL
+// objects. The registry keeps them by name.
 #pragma once
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -59,35 +58,14 @@ struct Image {
     void release();
 };
 
-// The registered image of that name, read from path on first registration
-// (mipmapped unless told otherwise); later calls return it untouched.
-Image& load_image(const std::string& name, const std::string& path, bool mipmaps = true);
-
-// The registered images by name (the registry's image map lives here, with
-// the images, so that the readers need nothing of the graph).
-namespace registry_detail {
-std::map<std::string, Image>& images();
-}  // namespace registry_detail
-
 // Decodes the image's file again into a new texture with new handles (a
 // picture being edited). A file that does not decode logs the load error
 // and keeps the old texture, handles and size: false.
 bool reload_picture(Image& image);
 
-// Releases every registered image, empties the map and deletes the samplers.
-void free_images();
-
-// Starts decoding these picture files on a second thread, in this order,
-// while the GL work goes on; the next load of one of them takes its decoded
-// picture instead of decoding it again. Only a few decoded pictures wait at a
-// time; a new batch stops the one running (what it left decodes on load).
-void prefetch_pictures(std::vector<std::string> paths);
-// Waits for the prefetching thread and drops what nothing has taken.
-void drop_prefetched_pictures();
-// How many decoded pictures wait to be taken (a few at most).
-std::size_t waiting_prefetched_pictures();
-
 // Creates the seven shared samplers once; sampler 1 is bound to unit 0.
 void ensure_shared_samplers();
 // The GL name of shared sampler index; 0 before they exist.
 GLuint shared_sampler(int index);
+// Deletes the shared samplers; the next image makes them again.
+void release_shared_samplers();

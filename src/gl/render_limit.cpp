@@ -1,5 +1,5 @@
 // Reading the render size limit, from the current context or a probe.
-#include "engine/render_limit.h"
+#include "gl/render_limit.h"
 
 #include <GL/gl.h>
 

@@ -1,25 +1,24 @@
 // Fetching and testing the GL entry points, and the context capability test.
-#include "engine/gl_loader.h"
+#include "gl/gl_loader.h"
 
-#include "engine/message_box.h"
 #include "platform/platform.h"
 
 #define GL_ENTRY_POINT(result, name, parameters) result(APIENTRY* orvane_##name) parameters = nullptr;
-#include "engine/gl_entry_points.inc"
+#include "gl/gl_entry_points.inc"
 #undef GL_ENTRY_POINT
 
 namespace {
 
 constexpr const char* kNames[] = {
 #define GL_ENTRY_POINT(result, name, parameters) #name,
-#include "engine/gl_entry_points.inc"
+#include "gl/gl_entry_points.inc"
 #undef GL_ENTRY_POINT
 };
 
 // The pointers in the same order as kNames, as untyped slots.
 void** const kSlots[] = {
 #define GL_ENTRY_POINT(result, name, parameters) reinterpret_cast<void**>(&orvane_##name),
-#include "engine/gl_entry_points.inc"
+#include "gl/gl_entry_points.inc"
 #undef GL_ENTRY_POINT
 };
 
@@ -38,26 +37,15 @@ bool context_is_core_45() {
 
 }  // namespace
 
-int load_gl_entry_points(GlProcLookup lookup) {
+GlLoadResult load_gl_entry_points(GlProcLookup lookup) {
     if (!lookup) lookup = default_lookup;
-    for (std::size_t i = 0; i < std::size(kNames); ++i) *kSlots[i] = lookup(kNames[i]);
-
-    bool complete = true;
-    for (void** slot : kSlots) {
-        if (*slot == nullptr) {
-            complete = false;
-            break;
-        }
+    GlLoadResult result;
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+        *kSlots[i] = lookup(kNames[i]);
+        if (*kSlots[i] == nullptr) result.missing.push_back(kNames[i]);
     }
-    if (!complete || !context_is_core_45()) {
-        report_missing_gl();
-        return -1;
-    }
-    return 0;
-}
-
-void report_missing_gl() {
-    show_message_box("OpenGL function missing", "Couldn't load OpenGL 4.5, bindless_texture and gpu_shader_int64!");
+    result.below_core_45 = !context_is_core_45();
+    return result;
 }
 
 void set_gl_proc_lookup(GlProcLookup lookup) { default_lookup = lookup ? lookup : platform::gl_proc_address; }

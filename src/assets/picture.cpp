@@ -1,0 +1,151 @@
+// Decoding pictures for textures, and decoding them ahead on a second thread.
+#include "assets/picture.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "assets/asset_path.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr std::uint32_t kOpaqueMagenta = 0xFFFF00FFu;  // ARGB
+
+// Pictures decoded ahead on a second thread, by path, until taken.
+struct Prefetched {
+    bool done = false;
+    bool ok = false;
+    std::size_t index = 0;  // its place in the list
+    DecodedPicture picture;
+};
+
+// The worker runs at most this many pictures ahead of the last one taken, so
+// only a few decoded pictures wait; one the loads skip never holds it up.
+constexpr std::size_t kPrefetchDepth = 6;
+
+struct PicturePrefetch {
+    std::mutex mutex;
+    std::condition_variable decoded;
+    std::map<std::string, Prefetched> pictures;
+    std::string decoding;  // the path the worker is decoding now
+    std::size_t waiting = 0;  // decoded and not yet taken
+    std::size_t next_wanted = 0;  // one past the place of the last picture taken
+    bool stop = false;
+    std::thread worker;
+
+    // Stops the worker at its next picture and waits for it.
+    void join() {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        decoded.notify_all();
+        if (worker.joinable()) worker.join();
+        const std::lock_guard lock(mutex);
+        stop = false;
+    }
+    ~PicturePrefetch() { join(); }
+};
+
+PicturePrefetch& prefetch() {
+    static PicturePrefetch state;
+    return state;
+}
+
+}  // namespace
+
+bool decode_picture_now(const std::string& path, DecodedPicture& picture) {
+    platform::Picture decoded;
+    if (!platform::decode_picture(asset_path(path), decoded)) return false;
+    picture.width = decoded.width;
+    picture.height = decoded.height;
+    picture.pixels.resize(decoded.pixels.size());
+    const std::size_t row = static_cast<std::size_t>(decoded.width);
+    for (int y = 0; y < decoded.height; ++y)
+        std::memcpy(picture.pixels.data() + static_cast<std::size_t>(decoded.height - 1 - y) * row,
+                    decoded.pixels.data() + static_cast<std::size_t>(y) * row, row * 4);
+    std::replace(picture.pixels.begin(), picture.pixels.end(), kOpaqueMagenta, 0u);
+    return true;
+}
+
+
+bool decode_picture(const std::string& path, DecodedPicture& picture) {
+    PicturePrefetch& state = prefetch();
+    std::unique_lock lock(state.mutex);
+    const auto found = state.pictures.find(path);
+    if (found == state.pictures.end()) {
+        lock.unlock();
+        return decode_picture_now(path, picture);
+    }
+    state.next_wanted = std::max(state.next_wanted, found->second.index + 1);
+    if (!found->second.done && state.decoding != path) {
+        // The worker has not begun it: decode here rather than wait.
+        state.pictures.erase(found);
+        lock.unlock();
+        state.decoded.notify_all();
+        return decode_picture_now(path, picture);
+    }
+    state.decoded.wait(lock, [&] { return found->second.done; });
+    const bool ok = found->second.ok;
+    picture = std::move(found->second.picture);
+    state.pictures.erase(found);
+    --state.waiting;
+    lock.unlock();
+    state.decoded.notify_all();
+    return ok;
+}
+
+void prefetch_pictures(std::vector<std::string> paths) {
+    PicturePrefetch& state = prefetch();
+    state.join();
+    {
+        const std::lock_guard lock(state.mutex);
+        state.next_wanted = 0;
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            if (const auto [entry, added] = state.pictures.try_emplace(paths[i]); added) entry->second.index = i;
+    }
+    state.worker = std::thread([&state, paths = std::move(paths)] {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const std::string& path = paths[i];
+            DecodedPicture picture;
+            {
+                std::unique_lock lock(state.mutex);
+                state.decoded.wait(lock, [&] { return state.stop || i < state.next_wanted + kPrefetchDepth; });
+                if (state.stop) return;
+                const auto found = state.pictures.find(path);
+                if (found == state.pictures.end() || found->second.done) continue;
+                state.decoding = path;
+            }
+            const bool ok = decode_picture_now(path, picture);
+            {
+                const std::lock_guard lock(state.mutex);
+                state.decoding.clear();
+                if (auto found = state.pictures.find(path); found != state.pictures.end() && !found->second.done) {
+                    found->second.ok = ok;
+                    found->second.picture = std::move(picture);
+                    found->second.done = true;
+                    ++state.waiting;
+                }
+            }
+            state.decoded.notify_all();
+        }
+    });
+}
+
+void drop_prefetched_pictures() {
+    PicturePrefetch& state = prefetch();
+    state.join();
+    const std::lock_guard lock(state.mutex);
+    state.pictures.clear();
+    state.waiting = 0;
+}
+
+std::size_t waiting_prefetched_pictures() {
+    PicturePrefetch& state = prefetch();
+    const std::lock_guard lock(state.mutex);
+    return state.waiting;
+}

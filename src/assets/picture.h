@@ -1,0 +1,34 @@
+// Pictures read from PNG, JPEG or TIFF files for textures: decoded through
+// the platform, flipped to GL's bottom-up rows and colour-keyed (exact
+// opaque magenta becomes transparent black). Decoding can run ahead on a
+// second thread while the GL work goes on. No GL here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DecodedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // ARGB words, bottom row first
+};
+
+// Decodes, flips and colour-keys the picture at path (an asset path) now;
+// false when it is not one.
+bool decode_picture_now(const std::string& path, DecodedPicture& picture);
+// The prefetched picture of path when there is one (waiting for it if the
+// worker is decoding it), else decoded here.
+bool decode_picture(const std::string& path, DecodedPicture& picture);
+
+// Starts decoding these picture files on a second thread, in this order,
+// while the GL work goes on; the next decode_picture of one of them takes
+// its decoded picture instead of decoding it again. Only a few decoded
+// pictures wait at a time; a new batch stops the one running (what it left
+// decodes on load).
+void prefetch_pictures(std::vector<std::string> paths);
+// Waits for the prefetching thread and drops what nothing has taken.
+void drop_prefetched_pictures();
+// How many decoded pictures wait to be taken (a few at most).
+std::size_t waiting_prefetched_pictures();

@@ -18,11 +18,8 @@ constexpr int kPoses = 6;
 // A binary tree of joints (parent of j is (j - 1) / 2), so parents come
 // before children, with its bind pose, six poses and a busy animation.
 struct LayerFixture {
-    std::vector<Vector<2, float>> rest_joints;
+    Mesh mesh;
     std::vector<Vector<2, float>> posed_joints;
-    std::vector<std::uint32_t> bones;
-    std::vector<Vector<2, float>> joint_offsets;
-    std::vector<Matrix4> inverse_bind;
     std::vector<Matrix4> joint_matrices;
     std::vector<std::vector<float>> pose_angles;
     std::vector<std::vector<float>> pose_scales;
@@ -34,22 +31,23 @@ struct LayerFixture {
     LayerFixture() {
         std::mt19937 random(7);
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-        rest_joints.resize(kJoints);
-        for (auto& joint : rest_joints) joint = {0.5f + 0.4f * unit(random), 0.5f + 0.4f * unit(random)};
+        std::vector<Vector<2, float>>& joints = mesh.joints;
+        std::vector<Vector<2, float>>& joint_offsets = mesh.joint_offsets;
+        joints.resize(kJoints);
+        for (auto& joint : joints) joint = {0.5f + 0.4f * unit(random), 0.5f + 0.4f * unit(random)};
         joint_offsets.assign(kJoints, {});
         std::vector<Matrix4> rest(kJoints);
-        rest[0] = Matrix4::translation({rest_joints[0].x, rest_joints[0].y, 0, 1});
+        rest[0] = Matrix4::translation({joints[0].x, joints[0].y, 0, 1});
         for (std::uint32_t child = 1; child < kJoints; ++child) {
             const std::uint32_t parent = (child - 1) / 2;
-            bones.push_back(parent);
-            bones.push_back(child);
-            joint_offsets[child] = {rest_joints[child].x - rest_joints[parent].x,
-                                    rest_joints[child].y - rest_joints[parent].y};
+            mesh.bones.push_back(parent);
+            mesh.bones.push_back(child);
+            joint_offsets[child] = {joints[child].x - joints[parent].x, joints[child].y - joints[parent].y};
             rest[child] = rest[parent] * Matrix4::translation({joint_offsets[child].x, joint_offsets[child].y, 0, 1});
         }
-        for (const Matrix4& m : rest) inverse_bind.push_back(inverse(m));
+        for (const Matrix4& m : rest) mesh.inverse_bind.push_back(inverse(m));
         joint_matrices.assign(kJoints, Matrix4());
-        posed_joints = rest_joints;
+        posed_joints = joints;
         for (int p = 0; p < kPoses; ++p) {
             pose_angles.emplace_back();
             pose_scales.emplace_back();
@@ -68,14 +66,14 @@ struct LayerFixture {
             animation.rotation.add_key(unit(random), time);
             animation.scale.add_key(1.0f + 0.5f * unit(random), time);
         }
-        animation.set_pivot(aspect, rest_joints[0]);
+        animation.set_pivot(aspect, mesh.joints[0]);
     }
 
     void blend(float t) { blend_poses(animation.pose_at(t), pose_angles, pose_scales, pose_offsets, scratch); }
     void pose() {
-        std::copy(rest_joints.begin(), rest_joints.end(), posed_joints.begin());
-        compute_joint_matrices(joint_matrices, posed_joints, bones, joint_offsets, scratch.angles, scratch.scales,
-                               scratch.offsets, inverse_bind, aspect);
+        std::copy(mesh.joints.begin(), mesh.joints.end(), posed_joints.begin());
+        compute_joint_matrices(joint_matrices, posed_joints, mesh.bones, mesh.joint_offsets, scratch.angles,
+                               scratch.scales, scratch.offsets, mesh.inverse_bind, aspect);
     }
 };
 

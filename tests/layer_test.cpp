@@ -211,6 +211,30 @@ TEST_F(LayerTest, MeshWithoutJointsIsLeftOutWithItsName) {
     EXPECT_FALSE(missing.usable());
 }
 
+TEST_F(LayerTest, ReloadTakesTheWholeNewMeshOrNothing) {
+    write_test_scene("two_layers.direction");
+    animations.resize(1);
+    Layer box(animations[0], "testbox", "assets/gfx/testbox", *engine);
+    ASSERT_TRUE(box.usable());
+    // One triangle fewer, and another picture.
+    write_file("assets/gfx/testbox.luu",
+               "assets/gfx/popotit/vahtimestari.png\n4\n0 0  1 0  0 0  0 0  0 0\n1 0  1 0  0 0  0 0  0 0\n"
+               "1 1  1 1  0 0  0 0  0 0\n0 1  1 1  0 0  0 0  0 0\n1\n0 1 2\n2\n0.5 0  0.5 0.5\n1\n0 1\n");
+    LogCapture log;
+    EXPECT_TRUE(box.reload_files());
+    EXPECT_EQ(box.mesh.triangles, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(buffer("testbox.indices").count, 3);
+    EXPECT_EQ(node("testbox.render").count, 3);
+    EXPECT_EQ(box.texture_name, "vahtimestari.png");
+
+    // A mesh cut short leaves the layer as it was.
+    write_file("assets/gfx/testbox.luu", "assets/gfx/testbox.png\n4\n0 0");
+    EXPECT_FALSE(box.reload_files());
+    EXPECT_EQ(box.mesh.triangles.size(), 3u);
+    EXPECT_EQ(box.mesh.image_path, "assets/gfx/popotit/vahtimestari.png");
+    EXPECT_EQ(buffer("testbox.indices").count, 3);
+}
+
 TEST_F(LayerTest, EntriesAfterAReadFailureGetNoLayers) {
     write_test_scene("two_layers.direction");
     // The testbox entry's pose keys break off: it keeps its layer, nothing after it is read.

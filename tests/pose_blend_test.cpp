@@ -29,6 +29,16 @@ std::atomic<long> allocations{0};
 
 namespace {
 
+// Three joints along x joined by two bones, as a mesh file gives them.
+Mesh chain_mesh(std::vector<Matrix4> inverse_bind) {
+    Mesh mesh;
+    mesh.joints = {{0, 0}, {1, 0}, {2, 0}};
+    mesh.bones = {0, 1, 1, 2};
+    mesh.joint_offsets = {{0, 0}, {1, 0}, {1, 0}};
+    mesh.inverse_bind = std::move(inverse_bind);
+    return mesh;
+}
+
 struct Poses {
     std::vector<std::vector<float>> angles;
     std::vector<std::vector<float>> scales;
@@ -140,20 +150,17 @@ TEST(PoseBlend, MissingJointsAndPosesRest) {
 TEST(PoseBlend, FeedsTheJointMatricesOfALayerDraw) {
     // Two bones along x; pose 1 turns joint 1 a quarter turn. Halfway there
     // the chain stands at an eighth of a turn.
-    const std::vector<Vector<2, float>> rest_joints{{0, 0}, {1, 0}, {2, 0}};
-    const std::vector<std::uint32_t> bones{0, 1, 1, 2};
-    const std::vector<Vector<2, float>> joint_offsets{{0, 0}, {1, 0}, {1, 0}};
-    const std::vector<Matrix4> inverse_bind{Matrix4(), Matrix4::translation({-1, 0, 0, 1}),
-                                            Matrix4::translation({-2, 0, 0, 1})};
+    const Mesh mesh =
+        chain_mesh({Matrix4(), Matrix4::translation({-1, 0, 0, 1}), Matrix4::translation({-2, 0, 0, 1})});
     std::vector<std::vector<float>> angles{{0, 0, 0}, {0, 1.5707964f, 0}};
     const std::vector<std::vector<float>> scales{{1, 1, 1}, {1, 1, 1}};
     const std::vector<std::vector<Vector<3, float>>> offsets(2, std::vector<Vector<3, float>>(3));
     PoseScratch scratch = make_pose_scratch(angles);
     std::vector<Matrix4> joint_matrices(3);
-    std::vector<Vector<2, float>> posed_joints = rest_joints;
+    std::vector<Vector<2, float>> posed_joints = mesh.joints;
     blend_poses({1, 0, 0.5f}, angles, scales, offsets, scratch);
-    compute_joint_matrices(joint_matrices, posed_joints, bones, joint_offsets, scratch.angles, scratch.scales,
-                           scratch.offsets, inverse_bind, 1.0f);
+    compute_joint_matrices(joint_matrices, posed_joints, mesh.bones, mesh.joint_offsets, scratch.angles,
+                           scratch.scales, scratch.offsets, mesh.inverse_bind, 1.0f);
     const float diagonal = std::sqrt(0.5f);
     EXPECT_NEAR(posed_joints[1].x, diagonal, 1e-5f);
     EXPECT_NEAR(posed_joints[1].y, diagonal, 1e-5f);
@@ -165,10 +172,7 @@ TEST(PoseBlend, DrawCpuWorkAllocatesNothing) {
     std::vector<std::vector<float>> angles{{0.1f, 0.2f, 0.3f}, {6.2f, -3.0f, 1.0f}};
     const std::vector<std::vector<float>> scales{{1, 1, 1}, {2, 2, 2}};
     const std::vector<std::vector<Vector<3, float>>> offsets(2, std::vector<Vector<3, float>>(3));
-    const std::vector<Vector<2, float>> rest_joints{{0, 0}, {1, 0}, {2, 0}};
-    const std::vector<std::uint32_t> bones{0, 1, 1, 2};
-    const std::vector<Vector<2, float>> joint_offsets{{0, 0}, {1, 0}, {1, 0}};
-    const std::vector<Matrix4> inverse_bind(3);
+    const Mesh mesh = chain_mesh(std::vector<Matrix4>(3));
     std::vector<Matrix4> joint_matrices(3);
     std::vector<Vector<2, float>> posed_joints(3);
     Animation animation;
@@ -182,9 +186,9 @@ TEST(PoseBlend, DrawCpuWorkAllocatesNothing) {
     for (float t = 0.0f; t < 8.0f; t += 0.5f) {
         const Matrix4 object_to_world = animation.transform_at(t);
         blend_poses(animation.pose_at(t), angles, scales, offsets, scratch);
-        std::copy(rest_joints.begin(), rest_joints.end(), posed_joints.begin());
-        compute_joint_matrices(joint_matrices, posed_joints, bones, joint_offsets, scratch.angles, scratch.scales,
-                               scratch.offsets, inverse_bind, 0.5f);
+        std::copy(mesh.joints.begin(), mesh.joints.end(), posed_joints.begin());
+        compute_joint_matrices(joint_matrices, posed_joints, mesh.bones, mesh.joint_offsets, scratch.angles,
+                               scratch.scales, scratch.offsets, mesh.inverse_bind, 0.5f);
         EXPECT_EQ(object_to_world.at(4, 4), 1.0f);
     }
     EXPECT_EQ(allocations.load(), before);

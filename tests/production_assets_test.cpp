@@ -67,24 +67,20 @@ std::string extra_file(const std::string& pattern, const std::string& path) {
     return pattern.rfind("<path>", 0) == 0 ? path + pattern.substr(6) : pattern;
 }
 
-struct Mesh {
-    std::string image_path;
-    std::vector<Vector<2, float>> vertices, rest_joints, joint_offsets;
-    std::vector<std::uint32_t> indices, bones;
-    std::vector<Vector<4, float>> weights;
-    std::vector<Vector<4, int>> joint_ids;
-    std::vector<Matrix4> inverse_bind;
+struct LayerFiles {
+    Mesh mesh;
     std::vector<std::vector<float>> angles, scales;
     std::vector<std::vector<Vector<3, float>>> offsets;
     ReadStatus mesh_status = ReadStatus::missing, pose_status = ReadStatus::missing;
 };
 
-Mesh read_layer_files(const std::string& path) {
-    Mesh m;
-    m.mesh_status = load_mesh_file(path + ".luu", m.image_path, m.vertices, m.indices, m.rest_joints, m.bones, m.weights,
-                                   m.joint_ids, m.joint_offsets, m.inverse_bind);
-    m.pose_status = load_pose_file(path + ".ele", m.angles, m.scales, m.offsets);
-    return m;
+LayerFiles read_layer_files(const std::string& path) {
+    LayerFiles files;
+    MeshRead read = load_mesh_file(path + ".luu");
+    files.mesh = std::move(read.mesh);
+    files.mesh_status = read.status;
+    files.pose_status = load_pose_file(path + ".ele", files.angles, files.scales, files.offsets);
+    return files;
 }
 
 bool is_placeholder(const DirectionEntry& e) { return e.name == "a" && e.path == "q"; }
@@ -102,19 +98,20 @@ TEST(ProductionAssets, DirectionAndLayerFilesReadWholeAndKeepTheirPromises) {
     EXPECT_EQ(d.layers.at("pilotti"), "assets/gfx/popotit/pilotti");  // the loading screen reads this path
 
     for (const auto& [name, path] : d.layers) {
-        const Mesh m = read_layer_files(path);
-        EXPECT_EQ(m.mesh_status, ReadStatus::complete) << path;
-        EXPECT_EQ(m.pose_status, ReadStatus::complete) << path;
-        ASSERT_FALSE(m.rest_joints.empty()) << path;
-        EXPECT_FALSE(m.indices.empty()) << path;
-        EXPECT_EQ(m.angles[0].size(), m.rest_joints.size()) << path << ": poses and mesh disagree on the joints";
-        EXPECT_EQ(m.bones.size(), 2 * (m.rest_joints.size() - 1)) << path << ": a joint is not reached by a bone";
+        const LayerFiles files = read_layer_files(path);
+        const Mesh& m = files.mesh;
+        EXPECT_EQ(files.mesh_status, ReadStatus::complete) << path;
+        EXPECT_EQ(files.pose_status, ReadStatus::complete) << path;
+        ASSERT_FALSE(m.joints.empty()) << path;
+        EXPECT_FALSE(m.triangles.empty()) << path;
+        EXPECT_EQ(files.angles[0].size(), m.joints.size()) << path << ": poses and mesh disagree on the joints";
+        EXPECT_EQ(m.bones.size(), 2 * (m.joints.size() - 1)) << path << ": a joint is not reached by a bone";
         for (const auto& w : m.weights) EXPECT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-3f) << path;
         EXPECT_TRUE(std::filesystem::exists(asset_path(m.image_path))) << m.image_path;
         EXPECT_TRUE(std::filesystem::exists(asset_path("assets/shaders/" + name + ".glsl"))) << name;
         if (name == "pilotti" || name == "vahtimestari") {
-            EXPECT_GE(m.rest_joints.size(), 8u) << name;
-            EXPECT_GE(m.angles.size(), 6u) << name;
+            EXPECT_GE(m.joints.size(), 8u) << name;
+            EXPECT_GE(files.angles.size(), 6u) << name;
         }
         if (name == "kori") {
             EXPECT_EQ(std::filesystem::path(m.image_path).filename(), "kori.tif");
@@ -143,7 +140,7 @@ TEST_F(ProductionGlTest, EveryPictureDecodesAndEveryShaderBuilds) {
     make_image("depth", kWidth, kHeight, kFormatDepth32);
     const Direction d = read_direction();
     std::set<std::string> pictures;
-    for (const auto& [name, path] : d.layers) pictures.insert(read_layer_files(path).image_path);
+    for (const auto& [name, path] : d.layers) pictures.insert(read_layer_files(path).mesh.image_path);
     for (const auto& [layer, pattern] : kExtraPictures) pictures.insert(extra_file(pattern, d.layers.at(layer)));
     for (const std::string& file : pictures) {
         const Image& picture = load_image("test:" + file, file, true);

@@ -64,41 +64,33 @@ std::string damaged(const std::string& original, std::mt19937& random) {
 }
 
 struct Layer {
-    std::string image_path;
-    std::vector<Vector<2, float>> vertices;
-    std::vector<std::uint32_t> indices;
-    std::vector<Vector<2, float>> rest_joints;
+    Mesh mesh;
     std::vector<Vector<2, float>> posed_joints;
-    std::vector<std::uint32_t> bones;
-    std::vector<Vector<4, float>> weights;
-    std::vector<Vector<4, int>> joint_ids;
-    std::vector<Vector<2, float>> joint_offsets;
-    std::vector<Matrix4> inverse_bind;
     std::vector<Matrix4> joint_matrices;
     std::vector<std::vector<float>> pose_angles;
     std::vector<std::vector<float>> pose_scales;
     std::vector<std::vector<Vector<3, float>>> pose_offsets;
 };
 
-testing::AssertionResult mesh_is_consistent(const Layer& layer) {
-    const std::size_t v = layer.vertices.size(), j = layer.rest_joints.size();
-    if (layer.weights.size() != v || layer.joint_ids.size() != v) return testing::AssertionFailure() << "vertex arrays";
-    if (layer.indices.size() % 3 != 0) return testing::AssertionFailure() << "partial triangle";
-    for (std::uint32_t i : layer.indices)
+testing::AssertionResult mesh_is_consistent(const Mesh& mesh) {
+    const std::size_t v = mesh.vertices.size(), j = mesh.joints.size();
+    if (mesh.weights.size() != v || mesh.joint_ids.size() != v) return testing::AssertionFailure() << "vertex arrays";
+    if (mesh.triangles.size() % 3 != 0) return testing::AssertionFailure() << "partial triangle";
+    for (std::uint32_t i : mesh.triangles)
         if (i >= v) return testing::AssertionFailure() << "vertex index " << i;
-    if (layer.bones.size() % 2 != 0) return testing::AssertionFailure() << "partial bone";
-    for (std::uint32_t b : layer.bones)
+    if (mesh.bones.size() % 2 != 0) return testing::AssertionFailure() << "partial bone";
+    for (std::uint32_t b : mesh.bones)
         if (b >= j) return testing::AssertionFailure() << "bone joint " << b;
     // Without joints no id is valid: each is 0 with weight 0 (and the layer is refused).
     for (std::size_t i = 0; i < v; ++i) {
-        const Vector<4, int>& ids = layer.joint_ids[i];
-        const Vector<4, float>& w = layer.weights[i];
+        const Vector<4, int>& ids = mesh.joint_ids[i];
+        const Vector<4, float>& w = mesh.weights[i];
         for (int id : {ids.x, ids.y, ids.z, ids.w})
             if (id < 0 || (j > 0 && static_cast<std::size_t>(id) >= j) || (j == 0 && id != 0))
                 return testing::AssertionFailure() << "joint id " << id;
         if (j == 0 && (w.x != 0 || w.y != 0 || w.z != 0 || w.w != 0)) return testing::AssertionFailure() << "weight";
     }
-    if (layer.joint_offsets.size() != j || layer.inverse_bind.size() != j)
+    if (mesh.joint_offsets.size() != j || mesh.inverse_bind.size() != j)
         return testing::AssertionFailure() << "bind pose";
     return testing::AssertionSuccess();
 }
@@ -138,11 +130,10 @@ TEST(ReaderFuzz, DamagedMeshAndPoseFilesReadSafelyAndPose) {
         const std::string pose_file = rewrite("fuzz.ele", damaged(pose_text, random));
         Layer layer;
         LogCapture log;
-        const ReadStatus mesh_status =
-            load_mesh_file(mesh_file, layer.image_path, layer.vertices, layer.indices, layer.rest_joints, layer.bones,
-                           layer.weights, layer.joint_ids, layer.joint_offsets, layer.inverse_bind);
-        ASSERT_TRUE(reported_when_bad(mesh_status, log.text(), mesh_file));
-        ASSERT_TRUE(mesh_is_consistent(layer)) << read_file(mesh_file);
+        MeshRead read = load_mesh_file(mesh_file);
+        ASSERT_TRUE(reported_when_bad(read.status, log.text(), mesh_file));
+        ASSERT_TRUE(mesh_is_consistent(read.mesh)) << read_file(mesh_file);
+        layer.mesh = std::move(read.mesh);
         log.clear();
         const ReadStatus pose_status =
             load_pose_file(pose_file, layer.pose_angles, layer.pose_scales, layer.pose_offsets);
@@ -150,14 +141,14 @@ TEST(ReaderFuzz, DamagedMeshAndPoseFilesReadSafelyAndPose) {
         ASSERT_TRUE(poses_are_consistent(layer)) << read_file(pose_file);
 
         // The CPU half of two draws, with pose indices anywhere.
-        layer.joint_matrices.assign(layer.rest_joints.size(), Matrix4());
+        layer.joint_matrices.assign(layer.mesh.joints.size(), Matrix4());
         PoseScratch scratch = make_pose_scratch(layer.pose_angles);
         for (int draw = 0; draw < 2; ++draw) {
             blend_poses({pose_index(random), pose_index(random), 0.5f}, layer.pose_angles, layer.pose_scales,
                         layer.pose_offsets, scratch);
-            layer.posed_joints = layer.rest_joints;
-            compute_joint_matrices(layer.joint_matrices, layer.posed_joints, layer.bones, layer.joint_offsets,
-                                   scratch.angles, scratch.scales, scratch.offsets, layer.inverse_bind, 0.75f);
+            layer.posed_joints = layer.mesh.joints;
+            compute_joint_matrices(layer.joint_matrices, layer.posed_joints, layer.mesh.bones, layer.mesh.joint_offsets,
+                                   scratch.angles, scratch.scales, scratch.offsets, layer.mesh.inverse_bind, 0.75f);
         }
     }
 }

@@ -12,24 +12,7 @@ namespace {
 
 constexpr float kHalfTurn = std::numbers::pi_v<float>;
 
-// The members a layer hands to the readers.
-struct Mesh {
-    std::string image_path = "unchanged";
-    std::vector<Vector<2, float>> vertices;
-    std::vector<std::uint32_t> indices;
-    std::vector<Vector<2, float>> rest_joints;
-    std::vector<std::uint32_t> bones;
-    std::vector<Vector<4, float>> weights;
-    std::vector<Vector<4, int>> joint_ids;
-    std::vector<Vector<2, float>> joint_offsets;
-    std::vector<Matrix4> inverse_bind;
-
-    ReadStatus load(const std::string& file) {
-        return load_mesh_file(file, image_path, vertices, indices, rest_joints, bones, weights, joint_ids,
-                              joint_offsets, inverse_bind);
-    }
-};
-
+// The members a layer hands to the pose reader.
 struct Poses {
     std::vector<std::vector<float>> angles;
     std::vector<std::vector<float>> scales;
@@ -45,7 +28,7 @@ struct Posed {
 
     Posed(const Mesh& mesh, const std::vector<float>& angles, const std::vector<float>& scales,
           const std::vector<Vector<3, float>>& offsets, float aspect)
-        : joint_matrices(mesh.rest_joints.size()), posed_joints(mesh.rest_joints) {
+        : joint_matrices(mesh.joints.size()), posed_joints(mesh.joints) {
         compute_joint_matrices(joint_matrices, posed_joints, mesh.bones, mesh.joint_offsets, angles, scales, offsets,
                                mesh.inverse_bind, aspect);
     }
@@ -72,10 +55,11 @@ const std::string kChainMesh =
 
 TEST(MeshFile, ReadsEveryRecordAndDerivesTheBindPose) {
     LogCapture log;
-    Mesh mesh;
     const std::string file = test_data("skeleton/chain.luu");
-    EXPECT_EQ(mesh.load(file), ReadStatus::complete);
+    const MeshRead read = load_mesh_file(file);
+    EXPECT_EQ(read.status, ReadStatus::complete);
     EXPECT_EQ(log.text(), "loaded '" + file + "'!\n");
+    const Mesh& mesh = read.mesh;
     EXPECT_EQ(mesh.image_path, "images/chain.png");
     ASSERT_EQ(mesh.vertices.size(), 4u);
     ASSERT_EQ(mesh.weights.size(), 4u);
@@ -85,10 +69,10 @@ TEST(MeshFile, ReadsEveryRecordAndDerivesTheBindPose) {
     EXPECT_EQ(mesh.weights[1].y, 0.5f);
     EXPECT_EQ(mesh.joint_ids[1].x, 1);
     EXPECT_EQ(mesh.joint_ids[1].y, 2);
-    EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(mesh.triangles, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
     EXPECT_EQ(mesh.bones, (std::vector<std::uint32_t>{0, 1, 1, 2}));
-    ASSERT_EQ(mesh.rest_joints.size(), 3u);
-    expect_point(mesh.rest_joints[2], 2.0f, 0.0f, 0.0f);
+    ASSERT_EQ(mesh.joints.size(), 3u);
+    expect_point(mesh.joints[2], 2.0f, 0.0f, 0.0f);
     ASSERT_EQ(mesh.joint_offsets.size(), 3u);
     expect_point(mesh.joint_offsets[0], 0.0f, 0.0f, 0.0f);
     expect_point(mesh.joint_offsets[2], 1.0f, 0.0f, 0.0f);
@@ -99,13 +83,12 @@ TEST(MeshFile, ReadsEveryRecordAndDerivesTheBindPose) {
 
 TEST(MeshFile, EmptyMeshAndLayoutDoNotMatter) {
     LogCapture quiet;
-    Mesh empty;
-    empty.vertices.resize(3);  // whatever a mesh held before is replaced
-    empty.inverse_bind.resize(2);
-    EXPECT_EQ(empty.load(write_file("empty.luu", "img.png 0 0 0 0")), ReadStatus::complete);
+    const MeshRead read = load_mesh_file(write_file("empty.luu", "img.png 0 0 0 0"));
+    EXPECT_EQ(read.status, ReadStatus::complete);
+    const Mesh& empty = read.mesh;
     EXPECT_EQ(empty.image_path, "img.png");
-    EXPECT_TRUE(empty.vertices.empty() && empty.weights.empty() && empty.joint_ids.empty() && empty.indices.empty());
-    EXPECT_TRUE(empty.rest_joints.empty() && empty.bones.empty() && empty.joint_offsets.empty() &&
+    EXPECT_TRUE(empty.vertices.empty() && empty.weights.empty() && empty.joint_ids.empty() && empty.triangles.empty());
+    EXPECT_TRUE(empty.joints.empty() && empty.bones.empty() && empty.joint_offsets.empty() &&
                 empty.inverse_bind.empty());
 
     // The same mesh on one line, with tabs and CRLF line ends, reads the same.
@@ -117,11 +100,14 @@ TEST(MeshFile, EmptyMeshAndLayoutDoNotMatter) {
         if (c == '\n') crlf_tabs += "\r\n";
         else crlf_tabs += (c == ' ') ? '\t' : c;
     }
-    Mesh laid_out, flat, odd;
-    EXPECT_EQ(laid_out.load(test_data("skeleton/chain.luu")), ReadStatus::complete);
-    EXPECT_EQ(flat.load(write_file("flat.luu", one_line)), ReadStatus::complete);
-    EXPECT_EQ(odd.load(write_file("odd.luu", crlf_tabs)), ReadStatus::complete);
-    for (const Mesh* other : {&flat, &odd}) {
+    const MeshRead laid_out_read = load_mesh_file(test_data("skeleton/chain.luu"));
+    const MeshRead flat = load_mesh_file(write_file("flat.luu", one_line));
+    const MeshRead odd = load_mesh_file(write_file("odd.luu", crlf_tabs));
+    EXPECT_EQ(laid_out_read.status, ReadStatus::complete);
+    EXPECT_EQ(flat.status, ReadStatus::complete);
+    EXPECT_EQ(odd.status, ReadStatus::complete);
+    const Mesh& laid_out = laid_out_read.mesh;
+    for (const Mesh* other : {&flat.mesh, &odd.mesh}) {
         EXPECT_EQ(other->image_path, laid_out.image_path);
         ASSERT_EQ(other->vertices.size(), laid_out.vertices.size());
         for (std::size_t v = 0; v < laid_out.vertices.size(); ++v) {
@@ -130,9 +116,9 @@ TEST(MeshFile, EmptyMeshAndLayoutDoNotMatter) {
             EXPECT_EQ(other->weights[v].y, laid_out.weights[v].y);
             EXPECT_EQ(other->joint_ids[v].y, laid_out.joint_ids[v].y);
         }
-        EXPECT_EQ(other->indices, laid_out.indices);
+        EXPECT_EQ(other->triangles, laid_out.triangles);
         EXPECT_EQ(other->bones, laid_out.bones);
-        ASSERT_EQ(other->rest_joints.size(), laid_out.rest_joints.size());
+        ASSERT_EQ(other->joints.size(), laid_out.joints.size());
     }
 }
 
@@ -170,11 +156,10 @@ TEST(PoseFile, ReadsPosesAndFillsTheRestPose) {
 
 TEST(SkeletonFiles, MissingFilesAreReportedAndReadAsEmpty) {
     LogCapture log;
-    Mesh mesh;
-    mesh.vertices.resize(2);
-    EXPECT_EQ(mesh.load("no/such.luu"), ReadStatus::missing);
-    EXPECT_EQ(mesh.image_path, "unchanged");
-    EXPECT_TRUE(mesh.vertices.empty() && mesh.rest_joints.empty() && mesh.inverse_bind.empty());
+    const MeshRead read = load_mesh_file("no/such.luu");
+    EXPECT_EQ(read.status, ReadStatus::missing);
+    EXPECT_TRUE(read.mesh.image_path.empty() && read.mesh.vertices.empty() && read.mesh.joints.empty() &&
+                read.mesh.inverse_bind.empty());
     Poses poses;
     EXPECT_EQ(poses.load("no/such.ele"), ReadStatus::missing);
     ASSERT_EQ(poses.angles.size(), 1u);
@@ -216,14 +201,15 @@ TEST(MeshFile, BadFilesStopAtTheFaultAndKeepWholeRecords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         LogCapture log;
-        Mesh mesh;
-        EXPECT_EQ(mesh.load(write_file("bad.luu", c.text)), ReadStatus::partial);
+        const MeshRead read = load_mesh_file(write_file("bad.luu", c.text));
+        EXPECT_EQ(read.status, ReadStatus::partial);
         EXPECT_EQ(log.text(), "ORVANE (skeleton) ERROR: " + std::string(c.message) + "\nloaded 'bad.luu'!\n");
+        const Mesh& mesh = read.mesh;
         EXPECT_EQ(mesh.vertices.size(), c.vertices);
         EXPECT_EQ(mesh.weights.size(), c.vertices);
         EXPECT_EQ(mesh.joint_ids.size(), c.vertices);
-        EXPECT_EQ(mesh.indices.size(), c.indices);
-        EXPECT_EQ(mesh.rest_joints.size(), c.joints);
+        EXPECT_EQ(mesh.triangles.size(), c.indices);
+        EXPECT_EQ(mesh.joints.size(), c.joints);
         EXPECT_EQ(mesh.joint_offsets.size(), c.joints);
         EXPECT_EQ(mesh.inverse_bind.size(), c.joints);
         EXPECT_EQ(mesh.bones.size(), 2 * c.bones);
@@ -233,7 +219,7 @@ TEST(MeshFile, BadFilesStopAtTheFaultAndKeepWholeRecords) {
     Mesh kept;
     {
         LogCapture quiet;
-        kept.load(write_file("bad.luu", "img 0 0 3 0 0 1 0 2 0 2 0 1 1 3"));
+        kept = load_mesh_file(write_file("bad.luu", "img 0 0 3 0 0 1 0 2 0 2 0 1 1 3")).mesh;
     }
     expect_point(kept.joint_offsets[1], 1.0f, 0.0f, 0.0f);
     expect_point(kept.joint_offsets[2], 0.0f, 0.0f, 0.0f);
@@ -243,14 +229,14 @@ TEST(MeshFile, BadFilesStopAtTheFaultAndKeepWholeRecords) {
 
 TEST(MeshFile, StrayVertexJointIdsGetWeightZero) {
     LogCapture log;
-    Mesh mesh;
-    const ReadStatus status = mesh.load(write_file(
+    const MeshRead read = load_mesh_file(write_file(
         "stray.luu", "img 2\n0 0  0.5 0  0.5 2  0 0  0 0\n1 1  0.25 7  0.25 1  0.5 -1  0 0\n0\n3 0 0 1 0 2 0\n0"));
-    EXPECT_EQ(status, ReadStatus::complete);
+    EXPECT_EQ(read.status, ReadStatus::complete);
     EXPECT_EQ(log.text(),
               "ORVANE (skeleton) ERROR: Mesh file 'stray.luu': vertex 1 names joint 7 but the skeleton has 3 joints; "
               "2 such joint references get weight 0.\n"
               "loaded 'stray.luu'!\n");
+    const Mesh& mesh = read.mesh;
     EXPECT_EQ(mesh.joint_ids[0].y, 2);
     EXPECT_EQ(mesh.weights[0].y, 0.5f);
     EXPECT_EQ(mesh.joint_ids[1].x, 0);
@@ -304,11 +290,13 @@ TEST(PoseFile, BadFilesKeepThePosesRead) {
 }
 
 TEST(JointMatrices, SingleJointFollowsTheRoot) {
-    Mesh mesh;
+    MeshRead read;
     {
         LogCapture quiet;
-        ASSERT_EQ(mesh.load(write_file("one.luu", "img 0 0 1 3 4 0")), ReadStatus::complete);
+        read = load_mesh_file(write_file("one.luu", "img 0 0 1 3 4 0"));
     }
+    ASSERT_EQ(read.status, ReadStatus::complete);
+    const Mesh& mesh = read.mesh;
     expect_matrix(mesh.inverse_bind[0], Matrix4::translation({-3.0f, -4.0f, 0.0f, 1.0f}), 0.0f);
     const std::vector<float> angles{0.7f}, scales{3.0f};
     const std::vector<Vector<3, float>> offsets{{1.0f, 1.0f, 1.0f}};
@@ -325,11 +313,13 @@ TEST(JointMatrices, SingleJointFollowsTheRoot) {
 }
 
 TEST(JointMatrices, AJointAngleTurnsTheBoneFromItsParent) {
-    Mesh mesh;
+    MeshRead read;
     {
         LogCapture quiet;
-        ASSERT_EQ(mesh.load(write_file("chain.luu", kChainMesh)), ReadStatus::complete);
+        read = load_mesh_file(write_file("chain.luu", kChainMesh));
     }
+    ASSERT_EQ(read.status, ReadStatus::complete);
+    const Mesh& mesh = read.mesh;
     const std::vector<float> scales(3, 1.0f);
     const std::vector<Vector<3, float>> offsets(3);
 
@@ -395,10 +385,9 @@ TEST(JointMatrices, NeverIndexesOutsideItsArrays) {
 // Names are UTF-8 bytes wherever the program runs (a layer of the demo has one).
 TEST(SkeletonFiles, OpensAFileWhoseNameIsUtf8) {
     LogCapture log;
-    Mesh mesh;
-    EXPECT_EQ(mesh.load(std::string(VELMORA_SOURCE_ROOT) + "/assets/gfx/alus/liukuhihna_päädyt.luu"),
-              ReadStatus::complete);
-    EXPECT_FALSE(mesh.rest_joints.empty());
+    const MeshRead read = load_mesh_file(std::string(VELMORA_SOURCE_ROOT) + "/assets/gfx/alus/liukuhihna_päädyt.luu");
+    EXPECT_EQ(read.status, ReadStatus::complete);
+    EXPECT_FALSE(read.mesh.joints.empty());
     Poses poses;
     EXPECT_EQ(poses.load(std::string(VELMORA_SOURCE_ROOT) + "/assets/gfx/alus/liukuhihna_päädyt.ele"),
               ReadStatus::complete);

@@ -168,43 +168,34 @@ void read_poses(TextReader& reader, std::vector<std::vector<float>>& pose_angles
 
 }  // namespace
 
-ReadStatus load_mesh_file(const std::string& file, std::string& image_path, std::vector<Vector<2, float>>& vertices,
-                          std::vector<std::uint32_t>& indices, std::vector<Vector<2, float>>& rest_joints,
-                          std::vector<std::uint32_t>& bones, std::vector<Vector<4, float>>& weights,
-                          std::vector<Vector<4, int>>& joint_ids, std::vector<Vector<2, float>>& joint_offsets,
-                          std::vector<Matrix4>& inverse_bind) {
-    vertices.clear();
-    weights.clear();
-    joint_ids.clear();
-    indices.clear();
-    rest_joints.clear();
-    bones.clear();
+MeshRead load_mesh_file(const std::string& file) {
+    MeshRead read;
+    Mesh& mesh = read.mesh;
     TextReader reader(kSkeletonLogSite, "Mesh file", file);
-    ReadStatus status = ReadStatus::missing;
     bool joints_read = false;
     if (reader.open(asset_path(file))) {
         std::string path;
-        if (reader.read_word(path, [] { return std::string("the image path"); })) image_path = path;
-        read_vertices(reader, vertices, weights, joint_ids);
-        read_triangles(reader, vertices.size(), indices);
-        read_joints(reader, rest_joints);
+        if (reader.read_word(path, [] { return std::string("the image path"); })) mesh.image_path = path;
+        read_vertices(reader, mesh.vertices, mesh.weights, mesh.joint_ids);
+        read_triangles(reader, mesh.vertices.size(), mesh.triangles);
+        read_joints(reader, mesh.joints);
         joints_read = !reader.failed();
-        read_bones(reader, rest_joints.size(), bones);
-        status = reader.status();
+        read_bones(reader, mesh.joints.size(), mesh.bones);
+        read.status = reader.status();
     } else {
         reader.report_missing("the mesh is empty.");
     }
     std::string first;
-    const std::size_t dropped = drop_stray_joint_ids(rest_joints.size(), weights, joint_ids, first);
+    const std::size_t dropped = drop_stray_joint_ids(mesh.joints.size(), mesh.weights, mesh.joint_ids, first);
     // Before the joints were read every id is stray; the read failure already said why.
     if (dropped > 0 && joints_read) {
-        reader.report(first + " but the skeleton has " + to_string(rest_joints.size()) + " joints; " +
+        reader.report(first + " but the skeleton has " + to_string(mesh.joints.size()) + " joints; " +
                       to_string(dropped) + " such joint reference" + (dropped == 1 ? " gets" : "s get") +
                       " weight 0.");
     }
-    derive_bind_pose(rest_joints, bones, joint_offsets, inverse_bind);
+    derive_bind_pose(mesh.joints, mesh.bones, mesh.joint_offsets, mesh.inverse_bind);
     log_line("loaded '" + file + "'!");
-    return status;
+    return read;
 }
 
 ReadStatus load_pose_file(const std::string& file, std::vector<std::vector<float>>& pose_angles,

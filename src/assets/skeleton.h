@@ -1,8 +1,9 @@
 // Mesh (".luu") and pose (".ele") files of a skinned 2D layer, the bind pose
-// derived from the rest joints, and the per-draw joint matrices. The
-// readers fill the layer's members given by reference; a bad file is
-// reported once and yields what was read before the fault, never an index
-// that points outside an array. compute_joint_matrices allocates nothing.
+// derived from the rest joints, and the per-draw joint matrices. A mesh is
+// read into a Mesh value, poses into the members given by reference; a bad
+// file is reported once and yields what was read before the fault, never an
+// index that points outside an array. compute_joint_matrices allocates
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -18,19 +19,34 @@ inline constexpr LogSite kSkeletonLogSite{"skeleton", 0};
 // Joints per pose accepted from a pose file (joint matrices go to one storage block).
 inline constexpr std::int32_t kMaxPoseJoints = 65536;
 
-// Reads a mesh file into the given members and derives joint_offsets and
-// inverse_bind. complete: everything read. partial: reading stopped at a
-// token that did not read, a refused count or an index outside its array
-// (reported); the arrays hold the whole records read before it. missing:
-// the file could not be opened (reported); image_path is kept, every array
-// is empty. Vertex joint ids outside the joints read are given weight 0 and
-// joint 0 (reported unless reading stopped before the joints). A layer must not be built when rest_joints is empty,
-// whatever the status. Prints "loaded '<file>'!" in every case.
-ReadStatus load_mesh_file(const std::string& file, std::string& image_path, std::vector<Vector<2, float>>& vertices,
-                          std::vector<std::uint32_t>& indices, std::vector<Vector<2, float>>& rest_joints,
-                          std::vector<std::uint32_t>& bones, std::vector<Vector<4, float>>& weights,
-                          std::vector<Vector<4, int>>& joint_ids, std::vector<Vector<2, float>>& joint_offsets,
-                          std::vector<Matrix4>& inverse_bind);
+// What a mesh file gives, in file order, and the bind pose derived from it.
+struct Mesh {
+    std::string image_path;
+    std::vector<Vector<2, float>> vertices;
+    std::vector<Vector<4, float>> weights;        // per vertex, one for each of its joint_ids
+    std::vector<Vector<4, int>> joint_ids;        // per vertex; an id outside joints becomes 0, weight 0
+    std::vector<std::uint32_t> triangles;         // three vertex indices each
+    std::vector<Vector<2, float>> joints;         // rest positions
+    std::vector<std::uint32_t> bones;             // (parent, child) joint pairs
+    std::vector<Vector<2, float>> joint_offsets;  // child minus parent at rest
+    std::vector<Matrix4> inverse_bind;            // undoes each joint's rest transform
+};
+
+struct MeshRead {
+    Mesh mesh;
+    ReadStatus status = ReadStatus::missing;
+};
+
+// Reads a mesh file and derives joint_offsets and inverse_bind. complete:
+// everything read. partial: reading stopped at a token that did not read, a
+// refused count or an index outside its array (reported); the arrays hold
+// the whole records read before it, image_path is empty if it did not read.
+// missing: the file could not be opened (reported); the mesh is empty.
+// Vertex joint ids outside the joints read are given weight 0 and joint 0
+// (reported unless reading stopped before the joints). A layer must not be
+// built when joints is empty, whatever the status. Prints "loaded
+// '<file>'!" in every case.
+MeshRead load_mesh_file(const std::string& file);
 
 // Reads a pose file: at least one pose, every pose with the same joint
 // count (a stored count of 0 means 2). missing: one rest pose of 2 joints

@@ -100,35 +100,35 @@ Layer::Layer(Animation& animation_, std::string name_, std::string path_, const 
     bloom_output_ = name == "vahtimestari" || name == "logo";
 
     const std::string mesh_file = path + ".luu";
-    load_mesh_file(mesh_file, image_path, vertices, indices, rest_joints, bones, weights, joint_ids, joint_offsets,
-                   inverse_bind);
-    if (rest_joints.empty()) {
+    mesh = load_mesh_file(mesh_file).mesh;
+    if (mesh.joints.empty()) {
         log_error(kLayerLogSite, "layer '" + name + "' is left out: its mesh '" + mesh_file + "' has no joints.");
         return;
     }
-    if (const std::string clash = shared_mesh_clash(name, vertices.size(), indices.size(), rest_joints.size());
+    if (const std::string clash =
+            shared_mesh_clash(name, mesh.vertices.size(), mesh.triangles.size(), mesh.joints.size());
         !clash.empty()) {
         log_warning(kLayerLogSite, "layer '" + name + "' is left out: its mesh '" + mesh_file + "' " + clash + ".");
         return;
     }
     load_pose_file(path + ".ele", pose_angles, pose_scales, pose_offsets);
     scratch_ = make_pose_scratch(pose_angles);
-    posed_joints = rest_joints;
+    posed_joints = mesh.joints;
 
-    texture_name = after_last_slash(image_path);
+    texture_name = after_last_slash(mesh.image_path);
     log_line("loaded " + texture_name);
-    const Image& picture = load_image(texture_name, image_path, true);
-    joint_matrices.assign(rest_joints.size(), Matrix4::identity());
+    const Image& picture = load_image(texture_name, mesh.image_path, true);
+    joint_matrices.assign(mesh.joints.size(), Matrix4::identity());
     make_buffer(pose_name_, joint_matrices);
     // A picture that did not load has no size; keep the layer square then.
     image_aspect = picture.width > 0 ? static_cast<float>(picture.height) / static_cast<float>(picture.width) : 1.0f;
 
-    make_buffer(name + ".verts", vertices);
-    make_buffer(name + ".weights", weights);
-    make_buffer(name + ".joints", joint_ids);
-    make_buffer(name + ".indices", indices);
+    make_buffer(name + ".verts", mesh.vertices);
+    make_buffer(name + ".weights", mesh.weights);
+    make_buffer(name + ".joints", mesh.joint_ids);
+    make_buffer(name + ".indices", mesh.triangles);
     bind();
-    animation->set_pivot(image_aspect, rest_joints[0]);
+    animation->set_pivot(image_aspect, mesh.joints[0]);
     bind_extras(engine);
     usable_ = true;
 }
@@ -180,9 +180,9 @@ void Layer::draw(float t, const Matrix4& world_to_clip, const std::string& targe
     render.uniform("object_to_clip", world_to_clip * object_to_world);
 
     blend_poses(animation->pose_at(t), pose_angles, pose_scales, pose_offsets, scratch_);
-    posed_joints = rest_joints;
-    compute_joint_matrices(joint_matrices, posed_joints, bones, joint_offsets, scratch_.angles, scratch_.scales,
-                           scratch_.offsets, inverse_bind, image_aspect);
+    posed_joints = mesh.joints;
+    compute_joint_matrices(joint_matrices, posed_joints, mesh.bones, mesh.joint_offsets, scratch_.angles,
+                           scratch_.scales, scratch_.offsets, mesh.inverse_bind, image_aspect);
     upload_pose();
 
     const bool redirected = target != "screen";
@@ -201,46 +201,31 @@ void Layer::upload_pose() { buffer(pose_name_).replace(joint_matrices); }
 
 bool Layer::reload_files() {
     if (!usable_) return false;
-    std::string new_image_path;
-    std::vector<Vector<2, float>> new_vertices, new_rest_joints, new_joint_offsets;
-    std::vector<std::uint32_t> new_indices, new_bones;
-    std::vector<Vector<4, float>> new_weights;
-    std::vector<Vector<4, int>> new_joint_ids;
-    std::vector<Matrix4> new_inverse_bind;
-    if (load_mesh_file(path + ".luu", new_image_path, new_vertices, new_indices, new_rest_joints, new_bones, new_weights,
-                       new_joint_ids, new_joint_offsets, new_inverse_bind) != ReadStatus::complete ||
-        new_rest_joints.empty())
-        return false;
+    MeshRead read = load_mesh_file(path + ".luu");
+    if (read.status != ReadStatus::complete || read.mesh.joints.empty()) return false;
     std::vector<std::vector<float>> new_angles, new_scales;
     std::vector<std::vector<Vector<3, float>>> new_offsets;
     if (load_pose_file(path + ".ele", new_angles, new_scales, new_offsets) != ReadStatus::complete) return false;
 
-    vertices = std::move(new_vertices);
-    indices = std::move(new_indices);
-    rest_joints = std::move(new_rest_joints);
-    bones = std::move(new_bones);
-    weights = std::move(new_weights);
-    joint_ids = std::move(new_joint_ids);
-    joint_offsets = std::move(new_joint_offsets);
-    inverse_bind = std::move(new_inverse_bind);
+    const bool new_picture = read.mesh.image_path != mesh.image_path;
+    mesh = std::move(read.mesh);
     pose_angles = std::move(new_angles);
     pose_scales = std::move(new_scales);
     pose_offsets = std::move(new_offsets);
     scratch_ = make_pose_scratch(pose_angles);
-    posed_joints = rest_joints;
-    joint_matrices.assign(rest_joints.size(), Matrix4::identity());  // the pose buffer follows at the next draw
+    posed_joints = mesh.joints;
+    joint_matrices.assign(mesh.joints.size(), Matrix4::identity());  // the pose buffer follows at the next draw
 
-    buffer(name + ".verts").replace(vertices);
-    buffer(name + ".weights").replace(weights);
-    buffer(name + ".joints").replace(joint_ids);
-    buffer(name + ".indices").replace(indices);
+    buffer(name + ".verts").replace(mesh.vertices);
+    buffer(name + ".weights").replace(mesh.weights);
+    buffer(name + ".joints").replace(mesh.joint_ids);
+    buffer(name + ".indices").replace(mesh.triangles);
     Node& render = node(render_name_);
-    render.count = static_cast<std::int32_t>(indices.size());
-    if (new_image_path != image_path) {
-        image_path = new_image_path;
-        texture_name = after_last_slash(image_path);
-        render.texture("image", load_image(texture_name, image_path, true), image_sampler_of(name));
+    render.count = static_cast<std::int32_t>(mesh.triangles.size());
+    if (new_picture) {
+        texture_name = after_last_slash(mesh.image_path);
+        render.texture("image", load_image(texture_name, mesh.image_path, true), image_sampler_of(name));
     }
-    animation->set_pivot(image_aspect, rest_joints[0]);
+    animation->set_pivot(image_aspect, mesh.joints[0]);
     return true;
 }

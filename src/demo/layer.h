@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/skeleton.h"
 #include "demo/animation.h"
 #include "demo/pose_blend.h"
 #include "math/matrix.h"
@@ -41,17 +42,9 @@ public:
     // outputs back at "screen" and "bloom".
     void draw(float t, const Matrix4& world_to_clip, const std::string& target, const std::string& bloom_target);
 
-    std::vector<Vector<2, float>> vertices;
-    std::vector<std::uint32_t> indices;
-    std::vector<Vector<2, float>> rest_joints;
+    Mesh mesh;
     std::vector<Vector<2, float>> posed_joints;
-    std::vector<std::uint32_t> bones;
-    std::vector<Vector<4, float>> weights;
-    std::vector<Vector<4, int>> joint_ids;
-    std::vector<Vector<2, float>> joint_offsets;
-    std::vector<Matrix4> inverse_bind;
     std::vector<Matrix4> joint_matrices;
-    std::string image_path;
     std::string path;
     std::vector<std::vector<float>> pose_angles;
     std::vector<std::vector<float>> pose_scales;

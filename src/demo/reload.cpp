@@ -59,7 +59,7 @@ void reload_pictures(const std::vector<Image*>& pictures, DemoScene& scene) {
         for (Layer& layer : scene.layers) {
             if (&image(layer.texture_name) != picture || picture->width <= 0) continue;
             layer.image_aspect = static_cast<float>(picture->height) / static_cast<float>(picture->width);
-            layer.animation->set_pivot(layer.image_aspect, layer.rest_joints[0]);
+            layer.animation->set_pivot(layer.image_aspect, layer.mesh.joints[0]);
         }
     }
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "graph/image.h"
+#include "assets/picture.h"
 #include "base/log.h"
 #include "graph/registry.h"
 #include "support/files.h"

@@ -63,7 +63,7 @@ void wire_particles(SignedUnitStream& numbers, const std::vector<Vector<4, float
     draw.input("position", positions);
     draw.output("out_color", image("screen"));
     draw.output("depth", image("depth"));
-    draw.set_primitive(2);
+    draw.set_primitive(primitive_points);
     draw.count = kParticleCount;
 }
 

@@ -98,7 +98,7 @@ Node::Node(std::string path_, std::string prelude_) : Node(build_program(path_, 
 }
 
 Node::Node(const ProgramBuild& build) {
-    if (build.kind == 0) return;
+    if (build.kind == node_failed) return;
     name = build.name;
     program = build.program;
     kind = build.kind;
@@ -120,7 +120,7 @@ Node::Node(const ProgramBuild& build) {
 
 void Node::reload() {
     const ProgramBuild build = build_program(path, prelude);
-    if (build.kind == 0) return;
+    if (build.kind == node_failed) return;
     glUseProgram(build.program);
     if (program != 0) {
         carry_uniforms(program, build.program);

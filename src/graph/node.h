@@ -20,11 +20,26 @@
 struct Buffer;
 struct Image;
 
-// The result of one program build: kind 0 failed, 1 graphics, 2 compute.
+// What a program build made; the codes are the build's result numbers.
+enum NodeKind : std::int32_t {
+    node_failed = 0,
+    node_graphics = 1,
+    node_compute = 2,
+};
+
+// The primitive codes of set_primitive.
+enum PrimitiveKind : int {
+    primitive_triangles = 0,
+    primitive_lines = 1,
+    primitive_points = 2,
+    primitive_wireframe = 3,  // triangles drawn as lines
+};
+
+// The result of one program build.
 struct ProgramBuild {
     std::string name;  // the file name after the last '/' or '\'
     GLuint program = 0;
-    std::int32_t kind = 0;
+    NodeKind kind = node_failed;
 };
 
 // Builds a new program from every stage the file guards with "#ifdef stage".
@@ -50,7 +65,7 @@ struct Node {
     std::string path;
     std::string name;  // the file name; empty when the first build failed
     std::string prelude;
-    std::int32_t kind = 0;  // 0 failed, 1 graphics, 2 compute
+    NodeKind kind = node_failed;
     std::int32_t count = 0;
     std::int32_t instances = 1;
     GLuint groups[3] = {0, 0, 0};
@@ -101,7 +116,7 @@ struct Node {
     void clear(Vector<4, float> color);
     // Clears the depth attachment.
     void clear_depth(float depth);
-    // 0 triangles, 1 lines, 2 points, 3 triangles as wireframe.
+    // A PrimitiveKind; another code keeps the node's mode.
     void set_primitive(int code);
     // Work groups (x, 1, 1).
     void set_groups(GLuint x);

@@ -35,7 +35,7 @@ void Node::run() {
         glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(j), uniform_blocks[j].second);
     if (!textures.empty()) bind_recorded_textures(*this);
 
-    if (kind == 2) {
+    if (kind == node_compute) {
         glDispatchCompute(groups[0], groups[1], groups[2]);
         return;
     }
@@ -85,10 +85,10 @@ void Node::clear_depth(float depth) {
 
 void Node::set_primitive(int code) {
     switch (code) {
-        case 0: mode = GL_TRIANGLES; break;
-        case 1: mode = GL_LINES; break;
-        case 2: mode = GL_POINTS; break;
-        case 3:
+        case primitive_triangles: mode = GL_TRIANGLES; break;
+        case primitive_lines: mode = GL_LINES; break;
+        case primitive_points: mode = GL_POINTS; break;
+        case primitive_wireframe:
             mode = GL_TRIANGLES;
             wireframe = true;
             break;

@@ -129,7 +129,7 @@ ProgramBuild build_from_source(const std::string& name, const std::string& text,
             glDeleteShader(shader);
             glDeleteProgram(build.program);
             build.program = 0;
-            build.kind = 0;
+            build.kind = node_failed;
             return build;
         }
         glAttachShader(build.program, shader);
@@ -149,14 +149,14 @@ ProgramBuild build_from_source(const std::string& name, const std::string& text,
         // The failed program is never used again; keeping it would leak it.
         glDeleteProgram(build.program);
         build.program = 0;
-        build.kind = 0;
+        build.kind = node_failed;
         return build;
     }
     for (GLuint shader : shaders) {
         glDetachShader(build.program, shader);
         glDeleteShader(shader);
     }
-    build.kind = compute ? 2 : 1;
+    build.kind = compute ? node_compute : node_graphics;
     return build;
 }
 

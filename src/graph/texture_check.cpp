@@ -83,7 +83,7 @@ TextureCheck check_texture_binding() {
     Image target(2, 2, kFormatRgba32f, false);
     Node drawer(build_program_text("texture check", kCheckShader, ""));
 
-    if (drawer.kind == 1) {
+    if (drawer.kind == node_graphics) {
         drawer.output("out_color", target);
         drawer.texture("pattern", pattern, nearest_clamp);
         drawer.count = 3;

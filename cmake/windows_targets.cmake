@@ -199,9 +199,6 @@ set(engine_sources ${VELMORA_ENGINE_SOURCES} media/mp3_decode.cpp)
 list(TRANSFORM engine_sources PREPEND ${src}/)
 add_library(orvane STATIC ${engine_sources})
 target_link_libraries(orvane PUBLIC velmora_portable velmora_win32 opengl32 PRIVATE velmora_warnings)
-# The back end asks the engine too (the dialog's size limit): a cycle the
-# linker resolves by naming both twice.
-target_link_libraries(velmora_win32 PUBLIC orvane)
 
 set(demo_sources ${VELMORA_DEMO_SOURCES})
 list(TRANSFORM demo_sources PREPEND ${src}/)

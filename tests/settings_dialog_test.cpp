@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/dialog_picture.h"
+#include "app/run.h"
 #include "platform/sdl/settings_dialog.h"
 #include "engine/engine.h"
 #include "engine/message_box.h"
@@ -49,6 +50,12 @@ protected:
 };
 
 VirtualDisplay* SettingsDialogTest::display = nullptr;
+
+// What the program gives the dialog, drawn once for all the tests.
+const platform::DialogRequest& program_request() {
+    static const platform::DialogRequest request = settings_dialog_request();
+    return request;
+}
 
 // One frame with the pointer at (x, y) and the left button as given.
 bool step(SettingsDialog& dialog, float x = kNowhere, float y = kNowhere, bool down = false,
@@ -128,10 +135,9 @@ ImGuiWindow* active_tooltip() {
 }
 
 // "WxH", then "start" or "quit", then "fullscreen" or "windowed".
-std::string describe(const Settings& settings) {
-    return std::to_string(settings.width) + "x" + std::to_string(settings.height) +
-           (settings.start_requested ? " start" : " quit") +
-           (settings.fullscreen_requested ? " fullscreen" : " windowed");
+std::string describe(const platform::DialogChoice& choice) {
+    return std::to_string(choice.width) + "x" + std::to_string(choice.height) + (choice.start ? " start" : " quit") +
+           (choice.fullscreen ? " fullscreen" : " windowed");
 }
 
 // The id of the display's window whose name is exactly name, waiting up to
@@ -158,7 +164,7 @@ bool xdotool_installed() { return run_command("command -v xdotool").exit_code ==
 }  // namespace
 
 TEST_F(SettingsDialogTest, FirstFrameShowsOurPictureAndTheProposedSettings) {
-    SettingsDialog dialog;
+    SettingsDialog dialog(program_request());
     ASSERT_TRUE(dialog.ready()) << dialog.error();
     std::vector<std::uint8_t> frame;
     EXPECT_FALSE(step(dialog, kNowhere, kNowhere, false, &frame));
@@ -208,12 +214,12 @@ TEST_F(SettingsDialogTest, FirstFrameShowsOurPictureAndTheProposedSettings) {
 
 TEST_F(SettingsDialogTest, EnterWithoutTouchingAnythingStartsFullHdFullscreenAndLeavesNothingOpen) {
     {
-        SettingsDialog dialog;
+        SettingsDialog dialog(program_request());
         ASSERT_TRUE(dialog.ready()) << dialog.error();
         step(dialog);
         press_enter(dialog);
         EXPECT_TRUE(step(dialog));
-        EXPECT_EQ(describe(dialog.settings()), "1920x1080 start fullscreen");
+        EXPECT_EQ(describe(dialog.choice()), "1920x1080 start fullscreen");
     }
     // The dialog's window, context and ImGui are gone, so the demo's window opens next.
     EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
@@ -224,15 +230,15 @@ TEST_F(SettingsDialogTest, EnterWithoutTouchingAnythingStartsFullHdFullscreenAnd
 
 TEST_F(SettingsDialogTest, EscapeCloseBoxAndQuitEndWithoutStarting) {
     {
-        SettingsDialog dialog;
+        SettingsDialog dialog(program_request());
         ASSERT_TRUE(dialog.ready()) << dialog.error();
         step(dialog);
         press_escape(dialog);
         EXPECT_TRUE(step(dialog));
-        EXPECT_EQ(describe(dialog.settings()), "0x0 quit windowed");
+        EXPECT_EQ(describe(dialog.choice()), "0x0 quit windowed");
     }
     {
-        SettingsDialog dialog;
+        SettingsDialog dialog(program_request());
         ASSERT_TRUE(dialog.ready()) << dialog.error();
         step(dialog);
         SDL_Event close{};
@@ -241,19 +247,19 @@ TEST_F(SettingsDialogTest, EscapeCloseBoxAndQuitEndWithoutStarting) {
         close.window.windowID = dialog.window_id();
         SDL_PushEvent(&close);
         EXPECT_TRUE(step(dialog));
-        EXPECT_EQ(describe(dialog.settings()), "0x0 quit windowed");
+        EXPECT_EQ(describe(dialog.choice()), "0x0 quit windowed");
     }
     {
-        SettingsDialog dialog;
+        SettingsDialog dialog(program_request());
         ASSERT_TRUE(dialog.ready()) << dialog.error();
         step(dialog);
         EXPECT_TRUE(click(dialog, dialog.layout().quit_button));
-        EXPECT_EQ(describe(dialog.settings()), "0x0 quit windowed");
+        EXPECT_EQ(describe(dialog.choice()), "0x0 quit windowed");
     }
 }
 
 TEST_F(SettingsDialogTest, ChoosingTheSmallSizeAndUntickingGivesAWindowedRun) {
-    SettingsDialog dialog;
+    SettingsDialog dialog(program_request());
     ASSERT_TRUE(dialog.ready()) << dialog.error();
     step(dialog);
 
@@ -285,22 +291,22 @@ TEST_F(SettingsDialogTest, ChoosingTheSmallSizeAndUntickingGivesAWindowedRun) {
 
     ASSERT_FALSE(click(dialog, layout.fullscreen_box));
     EXPECT_TRUE(click(dialog, layout.start_button));
-    EXPECT_EQ(describe(dialog.settings()), "1280x720 start windowed");
+    EXPECT_EQ(describe(dialog.choice()), "1280x720 start windowed");
 }
 
 TEST_F(SettingsDialogTest, TypedSizeIsTaken) {
-    SettingsDialog dialog;
+    SettingsDialog dialog(program_request());
     ASSERT_TRUE(dialog.ready()) << dialog.error();
     step(dialog);
     replace_text(dialog, "800x600");
     EXPECT_EQ(dialog.resolution_text(), "800x600");
     press_enter(dialog);
     EXPECT_TRUE(step(dialog));
-    EXPECT_EQ(describe(dialog.settings()), "800x600 start fullscreen");
+    EXPECT_EQ(describe(dialog.choice()), "800x600 start fullscreen");
 }
 
 TEST_F(SettingsDialogTest, SizesThatAreNotPositiveKeepTheDialogOpenWithANote) {
-    SettingsDialog dialog;
+    SettingsDialog dialog(program_request());
     ASSERT_TRUE(dialog.ready()) << dialog.error();
     step(dialog);
 
@@ -322,7 +328,7 @@ TEST_F(SettingsDialogTest, SizesThatAreNotPositiveKeepTheDialogOpenWithANote) {
         press_enter(dialog);
         EXPECT_FALSE(step(dialog)) << text;
         EXPECT_EQ(dialog.message(), "Give a size such as 1280x720.") << text;
-        EXPECT_FALSE(dialog.settings().start_requested) << text;
+        EXPECT_FALSE(dialog.choice().start) << text;
     }
 
     // Start with the mouse is refused the same way; a good size then goes through.
@@ -330,11 +336,11 @@ TEST_F(SettingsDialogTest, SizesThatAreNotPositiveKeepTheDialogOpenWithANote) {
     replace_text(dialog, "640x480");
     press_enter(dialog);
     EXPECT_TRUE(step(dialog));
-    EXPECT_EQ(describe(dialog.settings()), "640x480 start fullscreen");
+    EXPECT_EQ(describe(dialog.choice()), "640x480 start fullscreen");
 }
 
 TEST_F(SettingsDialogTest, SizesBeyondWhatTheGpuRendersKeepTheDialogOpenWithTheLimit) {
-    SettingsDialog dialog;
+    SettingsDialog dialog(program_request());
     ASSERT_TRUE(dialog.ready()) << dialog.error();
     step(dialog);
     GLint texture = 0, viewport[2] = {};  // of the dialog's context, current after a frame
@@ -351,11 +357,38 @@ TEST_F(SettingsDialogTest, SizesBeyondWhatTheGpuRendersKeepTheDialogOpenWithTheL
     replace_text(dialog, (std::to_string(limit) + "x1").c_str());
     press_enter(dialog);
     EXPECT_TRUE(step(dialog));
-    EXPECT_EQ(describe(dialog.settings()), std::to_string(limit) + "x1 start fullscreen");
+    EXPECT_EQ(describe(dialog.choice()), std::to_string(limit) + "x1 start fullscreen");
+}
+
+// The dialog judges nothing itself: the request's refusal gets the field's
+// text with the dialog's context current, its note is shown, its size taken.
+TEST_F(SettingsDialogTest, TheRequestsRefusalJudgesTheTextAndGivesTheSize) {
+    platform::DialogRequest request = program_request();
+    std::vector<std::string> asked;
+    bool context_current = true;
+    request.refuse_size = [&](const std::string& text, int& width, int& height) {
+        asked.push_back(text);
+        context_current = context_current && SDL_GL_GetCurrentContext() != nullptr;
+        width = 321;
+        height = 123;
+        return asked.size() == 1 ? "Not today: " + text : std::string();
+    };
+    SettingsDialog dialog(request);
+    ASSERT_TRUE(dialog.ready()) << dialog.error();
+    step(dialog);
+    replace_text(dialog, "640x480 please");
+    press_enter(dialog);
+    EXPECT_FALSE(step(dialog));
+    EXPECT_EQ(dialog.message(), "Not today: 640x480 please");
+    press_enter(dialog);
+    EXPECT_TRUE(step(dialog));
+    EXPECT_EQ(asked, std::vector<std::string>(2, "640x480 please"));
+    EXPECT_TRUE(context_current);
+    EXPECT_EQ(describe(dialog.choice()), "321x123 start fullscreen");
 }
 
 TEST_F(SettingsDialogTest, KeyboardAloneReachesEveryControlInOrder) {
-    SettingsDialog dialog;
+    SettingsDialog dialog(program_request());
     ASSERT_TRUE(dialog.ready()) << dialog.error();
     step(dialog);
     for (DialogControl expected : {DialogControl::resolution, DialogControl::fullscreen_box, DialogControl::start,
@@ -382,11 +415,11 @@ TEST_F(SettingsDialogTest, KeyboardAloneReachesEveryControlInOrder) {
     EXPECT_EQ(dialog.resolution_text(), "800x600");  // the space went to the box, not the field
     press_space(dialog);
     EXPECT_TRUE(step(dialog));
-    EXPECT_EQ(describe(dialog.settings()), "800x600 start windowed");
+    EXPECT_EQ(describe(dialog.choice()), "800x600 start windowed");
 }
 
 TEST_F(SettingsDialogTest, HoveringThePictureSaysBeepBoop) {
-    SettingsDialog dialog;
+    SettingsDialog dialog(program_request());
     ASSERT_TRUE(dialog.ready()) << dialog.error();
     step(dialog);
     EXPECT_EQ(active_tooltip(), nullptr);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/dialog_picture.h"
 #include "app/settings.h"
 #include "demo/demo.h"
 #include "base/log.h"
@@ -41,6 +42,22 @@ bool size_renders(int width, int height) {
 }
 
 }  // namespace
+
+platform::DialogRequest settings_dialog_request() {
+    platform::DialogRequest request;
+    request.picture = draw_dialog_picture();
+    request.picture_width = kDialogPictureWidth;
+    request.picture_height = kDialogPictureHeight;
+    request.refuse_size = [](const std::string& text, int& width, int& height) {
+        scan_resolution(text, width, height);
+        // A dialog drawing with GL has its own context current here, from the
+        // driver the demo will use; without one, what every 4.5 context renders.
+        int limit = current_render_size_limit();
+        if (limit <= 0) limit = kLeastRenderSizeLimit;
+        return size_refusal(width, height, limit);
+    };
+    return request;
+}
 
 int run_program(const CommandLine& options) {
     if (options.help) {
@@ -81,7 +98,7 @@ int run_program(const CommandLine& options) {
         }
         platform::DialogChoice choice;
         std::string why;
-        if (!platform::run_settings_dialog(0, choice, why)) {
+        if (!platform::run_settings_dialog(settings_dialog_request(), choice, why)) {
             std::fprintf(stderr, "velmora: couldn't open the settings dialog: %s\n", why.c_str());
             std::fprintf(stderr, "velmora: %s\n", kWithoutDialog);
             return 1;

@@ -121,11 +121,25 @@ struct DialogChoice {
     bool fullscreen = true;
 };
 
+// What the dialog is given to show and to judge the size with.
+struct DialogRequest {
+    // The picture at its left: opaque RGBA bytes, top row first. The Win32
+    // back end shows bitmap 1004 of the program's resources instead, drawn
+    // from the same code when the program is built.
+    std::vector<std::uint8_t> picture;
+    int picture_width = 0, picture_height = 0;
+    // Asked at Start with the resolution field's text, while a dialog that
+    // draws with OpenGL has its own context current: the note that keeps the
+    // dialog open, or empty when the text gives a size the demo can use,
+    // left in width and height. Must be set.
+    std::function<std::string(const std::string& text, int& width, int& height)> refuse_size;
+};
+
 // Shows the modal settings dialog captioned "Kestrune" (resolution list
-// "1280x720", "1920x1080", or typed "%dx%d" within size_limit a side; the
-// fullscreen box ticked) and waits until it ends. False, with why, when it
-// could not be shown.
-bool run_settings_dialog(int size_limit, DialogChoice& choice, std::string& why);
+// "1280x720", "1920x1080", or typed text that request.refuse_size accepts;
+// the fullscreen box ticked) and waits until it ends. False, with why, when
+// it could not be shown.
+bool run_settings_dialog(const DialogRequest& request, DialogChoice& choice, std::string& why);
 
 // ---- Pictures --------------------------------------------------------------
 

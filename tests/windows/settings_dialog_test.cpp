@@ -15,9 +15,11 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/dialog_picture.h"
+#include "app/settings.h"
 #include "platform/platform.h"
 #include "platform/win32/resources/resource_ids.h"
 
@@ -52,19 +54,32 @@ HWND find_dialog(DWORD thread_id, HWND owner) {
     return search.second;
 }
 
+// The size check velmora.exe gives the dialog (app/run.cpp): with no GL
+// context current the limit is 16384, what every 4.5 context renders. No
+// picture: the dialog shows its bitmap resource.
+platform::DialogRequest program_request() {
+    platform::DialogRequest request;
+    request.refuse_size = [](const std::string& text, int& width, int& height) {
+        scan_resolution(text, width, height);
+        return size_refusal(width, height, 16384);
+    };
+    return request;
+}
+
 struct RunningDialog {
+    platform::DialogRequest request;  // outlives the dialog's thread, which result waits for
     std::future<platform::DialogChoice> result;
     DWORD thread_id = 0;
     HWND window = nullptr;
 
-    RunningDialog() {
+    explicit RunningDialog(platform::DialogRequest given = program_request()) : request(std::move(given)) {
         std::promise<DWORD> id;
         std::future<DWORD> started = id.get_future();
-        result = std::async(std::launch::async, [&id] {
+        result = std::async(std::launch::async, [this, &id] {
             id.set_value(GetCurrentThreadId());
             platform::DialogChoice choice;
             std::string why;
-            if (!platform::run_settings_dialog(0, choice, why)) ADD_FAILURE() << why;
+            if (!platform::run_settings_dialog(request, choice, why)) ADD_FAILURE() << why;
             return choice;
         });
         thread_id = started.get();
@@ -289,6 +304,38 @@ TEST(SettingsDialog, UnusableTypedSizesAreRefusedWithANoteAndATypedSizeIsTakenWi
     const platform::DialogChoice choice = dialog.result.get();
     EXPECT_TRUE(choice.start);
     EXPECT_EQ(std::vector<int>({choice.width, choice.height, choice.fullscreen}), std::vector<int>({800, 600, 0}));
+}
+
+// The field's UTF-16 text reaches the request's refusal as UTF-8, its note
+// comes back into the message box, and the size it gives is the choice.
+TEST(SettingsDialog, TheRequestsRefusalJudgesTheTextAndGivesTheSize) {
+    std::vector<std::string> asked;
+    platform::DialogRequest request;
+    request.refuse_size = [&asked](const std::string& text, int& width, int& height) {
+        asked.push_back(text);
+        width = 321;
+        height = 123;
+        return asked.size() == 1 ? "Ei käy: " + text : std::string();
+    };
+    RunningDialog dialog(request);
+    ASSERT_NE(dialog.window, nullptr);
+    dialog.type_resolution(L"800\u00d7600");
+    dialog.press(VK_RETURN);
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = find_dialog(dialog.thread_id, dialog.window)) != nullptr; }));
+    wchar_t shown[80] = {};
+    GetDlgItemTextW(box, 0xFFFF, shown, 80);
+    EXPECT_STREQ(shown, L"Ei k\u00e4y: 800\u00d7600");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    // The focus goes back to the field with the refused text.
+    HWND field = GetDlgItem(dialog.window, kResolutionBox);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box) && GetParent(dialog.focus()) == field; }));
+    dialog.press(VK_RETURN);
+    ASSERT_TRUE(dialog.ended(10000));
+    const platform::DialogChoice choice = dialog.result.get();
+    EXPECT_EQ(asked, std::vector<std::string>(2, "800\xc3\x97" "600"));
+    EXPECT_TRUE(choice.start);
+    EXPECT_EQ(std::vector<int>({choice.width, choice.height, choice.fullscreen}), std::vector<int>({321, 123, 1}));
 }
 
 // The bytes of one resource of module; empty when it has none.

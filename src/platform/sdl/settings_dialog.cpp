@@ -10,16 +10,14 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include "app/dialog_picture.h"
-#include "gl/render_limit.h"
 #include "platform/platform.h"
-#include "engine/message_box.h"
 
 namespace {
 
@@ -81,9 +79,9 @@ void apply_style() {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog() {
+SettingsDialog::SettingsDialog(const platform::DialogRequest& request) : refuse_size_(request.refuse_size) {
     std::snprintf(resolution_, sizeof resolution_, "%s", kChoices[1]);
-    ready_ = open();
+    ready_ = open(request);
     if (!ready_) close();
 }
 
@@ -91,12 +89,9 @@ SettingsDialog::~SettingsDialog() { close(); }
 
 // Window, 3.3 core context, ImGui with its SDL and OpenGL 3 back ends, and
 // the picture's texture; false with error_ set when one of them fails.
-bool SettingsDialog::open() {
+bool SettingsDialog::open(const platform::DialogRequest& request) {
     if (!open_window() || !start_imgui()) return false;
-    upload_picture();
-    // The demo's context comes from the same driver, so its limit is this one.
-    size_limit_ = current_render_size_limit();
-    if (size_limit_ <= 0) size_limit_ = kLeastRenderSizeLimit;
+    upload_picture(request);
     return true;
 }
 
@@ -151,15 +146,20 @@ bool SettingsDialog::start_imgui() {
     return true;
 }
 
-void SettingsDialog::upload_picture() {
-    const std::vector<std::uint8_t> picture = draw_dialog_picture();
+// A picture whose bytes do not match its size is left out rather than read past.
+void SettingsDialog::upload_picture(const platform::DialogRequest& request) {
+    const std::size_t bytes = static_cast<std::size_t>(std::max(request.picture_width, 0)) *
+                              static_cast<std::size_t>(std::max(request.picture_height, 0)) * 4;
+    if (bytes == 0 || request.picture.size() != bytes) return;
+    picture_width_ = request.picture_width;
+    picture_height_ = request.picture_height;
     glGenTextures(1, &picture_texture_);
     glBindTexture(GL_TEXTURE_2D, picture_texture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDialogPictureWidth, kDialogPictureHeight, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, picture.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture_width_, picture_height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 request.picture.data());
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -260,7 +260,7 @@ void SettingsDialog::draw_controls() {
 
     ImGui::SetCursorPos(ImVec2(kMargin, kMargin));
     ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(picture_texture_)),
-                 ImVec2(kDialogPictureWidth, kDialogPictureHeight));
+                 ImVec2(static_cast<float>(picture_width_), static_cast<float>(picture_height_)));
     layout_.picture = last_item_rect();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("beep boop!");
 
@@ -379,22 +379,21 @@ void SettingsDialog::draw_focus_ring() {
                                         ImGui::GetColorU32(ImGuiCol_NavHighlight), 4.0f, 0, 2.0f);
 }
 
-// Ends the dialog with the field's size, or keeps it open with a note when
-// the text does not give a positive width and height the GPU can render.
+// Ends the dialog with the field's size, or keeps it open with the note the
+// request's refuse_size gives for the text.
 void SettingsDialog::try_start() {
     start_pending_ = false;
     if (finished_) return;
     int width = 0, height = 0;
-    scan_resolution(resolution_, width, height);
-    message_ = size_refusal(width, height, size_limit_);
+    message_ = refuse_size_(resolution_, width, height);
     if (!message_.empty()) return;
-    settings_ = Settings{width, height, true, fullscreen_};
+    choice_ = {true, width, height, fullscreen_};
     finished_ = true;
 }
 
 void SettingsDialog::quit() {
     escape_pending_ = start_pending_ = space_pending_ = false;
-    settings_ = Settings{};
+    choice_ = {false, 0, 0, false};
     finished_ = true;
 }
 
@@ -418,26 +417,17 @@ void SettingsDialog::render(std::vector<std::uint8_t>* capture) {
     SDL_GL_SwapWindow(window_);
 }
 
-void SettingsDialog::limit_size(int limit) {
-    if (limit > 0 && (size_limit_ <= 0 || limit < size_limit_)) size_limit_ = limit;
-}
-
 namespace platform {
 
-bool run_settings_dialog(int size_limit, DialogChoice& choice, std::string& why) {
-    SettingsDialog dialog;
+bool run_settings_dialog(const DialogRequest& request, DialogChoice& choice, std::string& why) {
+    SettingsDialog dialog(request);
     if (!dialog.ready()) {
         why = dialog.error();
         return false;
     }
-    dialog.limit_size(size_limit);
     // The dialog only changes on input: sleep until an event or the next caret blink.
     while (!dialog.frame()) SDL_WaitEventTimeout(nullptr, 50);
-    const Settings& settings = dialog.settings();
-    choice.start = settings.start_requested;
-    choice.width = settings.width;
-    choice.height = settings.height;
-    choice.fullscreen = settings.fullscreen_requested;
+    choice = dialog.choice();
     return true;
 }
 

@@ -1,19 +1,19 @@
 // The start-up settings dialog: a small window of its own, captioned
-// "Kestrune", with our picture, the resolution field, the fullscreen box and
-// Start and Quit, drawn with Dear ImGui. It owns its SDL window, GL context
-// and ImGui context and releases all three when it is destroyed, so the
-// demo's Engine opens its own window afterwards. One frame() is one pass of
-// its event loop, which lets tests step it.
+// "Kestrune", with the picture it is given, the resolution field, the
+// fullscreen box and Start and Quit, drawn with Dear ImGui. It owns its SDL
+// window, GL context and ImGui context and releases all three when it is
+// destroyed, so the demo's Engine opens its own window afterwards. One
+// frame() is one pass of its event loop, which lets tests step it.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "platform/platform.h"
 
 struct ImGuiContext;
 
@@ -47,9 +47,10 @@ public:
     static constexpr int kHeight = 310;
     static constexpr const char* kChoices[3] = {"1280x720", "1920x1080", "WxH (write your own)"};
 
-    // Opens the window and its contexts with "1920x1080" chosen and the box
-    // ticked. On failure ready() is false and error() gives SDL's reason.
-    SettingsDialog();
+    // Opens the window and its contexts with "1920x1080" chosen, the box
+    // ticked and request's picture. On failure ready() is false and error()
+    // gives SDL's reason.
+    explicit SettingsDialog(const platform::DialogRequest& request);
     ~SettingsDialog();
     SettingsDialog(const SettingsDialog&) = delete;
     SettingsDialog& operator=(const SettingsDialog&) = delete;
@@ -58,29 +59,29 @@ public:
     const std::string& error() const { return error_; }
 
     // Handles pending events, draws and shows one frame. Returns true once
-    // Start (with a usable size), Quit, or SIGINT or SIGTERM (after
-    // install_termination_handlers) has ended the dialog; later calls do
-    // nothing and return true. Keys: Tab and Shift+Tab move the focus, Space
-    // toggles the box or presses the focused button, Enter starts, Escape quits.
+    // Start (with text the request's refuse_size accepts), Quit, or SIGINT
+    // or SIGTERM (after install_termination_handlers) has ended the dialog;
+    // later calls do nothing and return true. Keys: Tab and Shift+Tab move
+    // the focus, Space toggles the box or presses the focused button, Enter
+    // starts, Escape quits.
     bool frame(const DialogInput& input = {});
 
-    // What the dialog leaves: start_requested stays false unless Start ended it.
-    const Settings& settings() const { return settings_; }
+    // What the dialog leaves: start stays false unless Start ended it; 0x0
+    // windowed when it ended otherwise.
+    const platform::DialogChoice& choice() const { return choice_; }
     // The note beside the resolution field; empty when there is none.
     const std::string& message() const { return message_; }
     // The resolution field's text as it stands.
     std::string resolution_text() const { return resolution_; }
     const DialogLayout& layout() const { return layout_; }
     DialogControl focus() const { return focus_; }
-    // Refuses sizes above limit as well as above what the GPU renders; 0 adds nothing.
-    void limit_size(int limit);
     std::uint32_t window_id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
 private:
-    bool open();
+    bool open(const platform::DialogRequest& request);
     bool open_window();
     bool start_imgui();
-    void upload_picture();
+    void upload_picture(const platform::DialogRequest& request);
     void handle_event(const SDL_Event& event);
     void draw_controls();
     void draw_resolution_field();
@@ -96,6 +97,7 @@ private:
     SDL_GLContext gl_context_ = nullptr;
     ImGuiContext* imgui_context_ = nullptr;
     unsigned picture_texture_ = 0;
+    int picture_width_ = 0, picture_height_ = 0;
     bool sdl_video_ = false;
     bool imgui_platform_ = false;
     bool imgui_renderer_ = false;
@@ -107,12 +109,12 @@ private:
     bool focus_field_ = false;    // give the text field the keyboard this frame
     bool release_field_ = false;  // take the keyboard from the text field this frame
     DialogControl focus_ = DialogControl::none;
-    int size_limit_ = 0;  // the largest side this GPU renders
+    std::function<std::string(const std::string&, int&, int&)> refuse_size_;
     std::string error_;
 
     char resolution_[64] = {};
     bool fullscreen_ = true;
     std::string message_;
-    Settings settings_;
+    platform::DialogChoice choice_{false, 0, 0, false};
     DialogLayout layout_;
 };

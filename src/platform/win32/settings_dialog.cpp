@@ -1,11 +1,11 @@
 // The settings dialog on Windows: template 128 from the program's own
 // resources, run modally by the system's dialog manager, so Tab, Enter
 // (Start, the default button), Escape and the close box (both Quit) behave
-// as in every Windows dialog. A size the demo cannot use is refused with a
-// note and the dialog stays open; with no GL context of its own it takes
-// 16384 a side, what every 4.5 context renders, as the largest size. Needs
-// comctl32 (the tooltip) and the resources of velmora.rc linked into the
-// executable.
+// as in every Windows dialog. A size the request's refuse_size turns down is
+// refused with its note and the dialog stays open. The picture is bitmap
+// 1004, drawn by the same code as the request's when the program is built,
+// so the request's pixels are not read here. Needs comctl32 (the tooltip)
+// and the resources of velmora.rc linked into the executable.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <string>
 
-#include "app/settings.h"
-#include "gl/render_limit.h"
 #include "platform/platform.h"
 #include "platform/win32/resources/resource_ids.h"
 
@@ -27,7 +25,7 @@ constexpr UINT_PTR kTerminationTimer = 1;
 constexpr UINT kTerminationPollMs = 50;
 
 struct DialogState {
-    int size_limit = kLeastRenderSizeLimit;
+    const platform::DialogRequest* request = nullptr;
     platform::DialogChoice choice;
     HBITMAP picture = nullptr;
 };
@@ -104,8 +102,7 @@ void try_start(HWND dialog, DialogState& state) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(box, text.data(), static_cast<int>(text.size()))));
     int width = 0, height = 0;
-    scan_resolution(utf8(text), width, height);
-    const std::string refusal = size_refusal(width, height, state.size_limit);
+    const std::string refusal = state.request->refuse_size(utf8(text), width, height);
     if (!refusal.empty()) {
         MessageBoxW(dialog, wide(refusal).c_str(), L"Kestrune", MB_OK | MB_ICONWARNING);
         SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
@@ -145,10 +142,10 @@ INT_PTR CALLBACK dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPAR
 
 namespace platform {
 
-bool run_settings_dialog(int size_limit, DialogChoice& choice, std::string& why) {
+bool run_settings_dialog(const DialogRequest& request, DialogChoice& choice, std::string& why) {
     InitCommonControls();
     DialogState state;
-    if (size_limit > 0) state.size_limit = std::min(size_limit, kLeastRenderSizeLimit);
+    state.request = &request;
     const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kSettingsDialog), nullptr,
                                            dialog_procedure, reinterpret_cast<LPARAM>(&state));
     const DWORD error = GetLastError();

@@ -380,12 +380,6 @@ void drop_prefetched_pictures() {
     state.waiting = 0;
 }
 
-std::size_t waiting_prefetched_pictures() {
-    PicturePrefetch& state = prefetch();
-    const std::lock_guard lock(state.mutex);
-    return state.waiting;
-}
-
 void free_images() {
     drop_prefetched_pictures();
     auto& images = registry_detail::images();

@@ -84,8 +84,6 @@ void free_images();
 void prefetch_pictures(std::vector<std::string> paths);
 // Waits for the prefetching thread and drops what nothing has taken.
 void drop_prefetched_pictures();
-// How many decoded pictures wait to be taken (a few at most).
-std::size_t waiting_prefetched_pictures();
 
 // Creates the seven shared samplers once; sampler 1 is bound to unit 0.
 void ensure_shared_samplers();

@@ -49,7 +49,7 @@ set(VELMORA_WIN32_MEDIA_SOURCES
   ${src}/platform/win32/audio.cpp)
 set(VELMORA_WIN32_MEDIA_LIBRARIES gdiplus ole32 strmiids msacm32)
 # WATCH: file-change notices for reload on save (ReadDirectoryChangesW)
-set(VELMORA_WIN32_WATCH_SOURCES ${src}/platform/win32/watch.cpp)
+set(VELMORA_WIN32_WATCH_SOURCES ${src}/platform/win32/watch.cpp ${src}/platform/watch_common.cpp)
 set(VELMORA_WIN32_WATCH_LIBRARIES)
 # The window, its WGL context and display modes, the message pump, message
 # boxes and the console.

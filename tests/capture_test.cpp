@@ -158,6 +158,14 @@ void make_test_track() {
     ASSERT_EQ(made.exit_code, 0) << made.output;
 }
 
+// The words of text, split at each space: an argument list written out.
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> list;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;) list.push_back(word);
+    return list;
+}
+
 std::string installed_ffmpeg() {
     const auto run = run_command("command -v ffmpeg");
     return run.output.substr(0, run.output.find('\n'));
@@ -443,6 +451,58 @@ TEST(Termination, SignalsSetTheFlagWhicheverSideOfSdlInitTheyAreInstalled) {
             std::_Exit(2);
         },
         ::testing::KilledBySignal(SIGINT), "");
+}
+
+// Every encoder command, exactly: the live capture's at any size, and the
+// render's with and without sound, at even and odd sizes and frame rates.
+TEST(EncoderArguments, StayExactlyAsTheEncoderHasAlwaysBeenCalled) {
+    ScratchFolder scratch;  // no ffmpeg/ffmpeg here
+    const std::string fragmented = "-movflags +frag_keyframe+empty_moov+delay_moov+default_base_moof -flush_packets 1";
+    for (const auto& [width, height] : {std::pair{32, 24}, std::pair{33, 25}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        EXPECT_EQ(capture_encoder_arguments(width, height, "videos/0001.mp4"),
+                  words("ffmpeg -r 60 -f rawvideo -pix_fmt rgba -s " + size +
+                        " -i - -cpu-used 10 -preset fast -y -crf 16 -b:v 2M -vf vflip -r 60 -g 60 " + fragmented +
+                        " videos/0001.mp4"));
+    }
+
+    const auto render = [](const char* file, int width, int height, double fps) {
+        RenderEncoding encoding;
+        encoding.file = file;
+        encoding.width = width;
+        encoding.height = height;
+        encoding.fps = fps;
+        return encoding;
+    };
+    RenderEncoding even = render("even.mp4", 64, 48, 60);
+    EXPECT_EQ(render_encoder_arguments(even, EncoderSound{}),
+              words("ffmpeg -f rawvideo -pix_fmt rgba -s 64x48 -r 60 -i - -c:v libx264 -preset fast -crf 16 -b:v 2M "
+                    "-pix_fmt yuv420p -vf vflip -r 60 -g 60 -y " + fragmented + " even.mp4"));
+    const RenderEncoding odd = render("odd.mp4", 33, 24, 29.97);
+    EXPECT_EQ(render_encoder_arguments(odd, EncoderSound{}),
+              words("ffmpeg -f rawvideo -pix_fmt rgba -s 33x24 -r 29.97 -i - -c:v libx264 -preset fast -crf 16 "
+                    "-b:v 2M -vf vflip -r 29.97 -g 30 -y " + fragmented + " odd.mp4"));
+
+    const std::string sound_input = kEncoderSoundInput;
+    EncoderSound stereo;
+    stereo.sample_rate = 44100;
+    stereo.channels = 2;
+    even.fps = stereo.frames_per_second = 30;
+    EXPECT_EQ(render_encoder_arguments(even, stereo),
+              words("ffmpeg -f rawvideo -pix_fmt rgba -s 64x48 -r 30 -thread_queue_size 8 -i - -probesize 32 "
+                    "-analyzeduration 0 -f s16le -ar 44100 -ac 2 -i " + sound_input + " -map 0:v:0 -map 1:a:0 "
+                    "-c:v libx264 -preset fast -crf 16 -b:v 2M -pix_fmt yuv420p -vf vflip -r 30 -g 30 "
+                    "-c:a aac -b:a 192k -y " + fragmented + " even.mp4"));
+    EncoderSound mono;
+    mono.sample_rate = 48000;
+    mono.channels = 1;
+    const RenderEncoding fast = render("fast.mp4", 1280, 1023, 240);
+    mono.frames_per_second = fast.fps;
+    EXPECT_EQ(render_encoder_arguments(fast, mono),
+              words("ffmpeg -f rawvideo -pix_fmt rgba -s 1280x1023 -r 240 -thread_queue_size 24 -i - -probesize 32 "
+                    "-analyzeduration 0 -f s16le -ar 48000 -ac 1 -i " + sound_input + " -map 0:v:0 -map 1:a:0 "
+                    "-c:v libx264 -preset fast -crf 16 -b:v 2M -vf vflip -r 240 -g 240 -c:a aac -b:a 192k -y " +
+                    fragmented + " fast.mp4"));
 }
 
 TEST(Render, FrameCountCoversTheRangeOnce) {

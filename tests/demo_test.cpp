@@ -121,14 +121,14 @@ TEST_F(DemoTest, CamerasAreChosenByThePoseTrackAndReportedOnChange) {
     ASSERT_TRUE(build_demo_graph(*scene));
     LogCapture log;
     compose_frame(*scene, 2.0f);  // camera 0 alone, as at the start: nothing printed
-    EXPECT_EQ(scene->camera_mode, 1);
+    EXPECT_EQ(scene->camera_mode, CameraMode::one_camera);
     compose_frame(*scene, 6.0f);  // from camera 0 to 1, halfway
-    EXPECT_EQ(scene->camera_mode, 2);
+    EXPECT_EQ(scene->camera_mode, CameraMode::two_cameras);
     EXPECT_FLOAT_EQ(uniform_float("kori_fade", "scale"), 0.5f);
     compose_frame(*scene, 7.0f);
     EXPECT_FLOAT_EQ(uniform_float("kori_fade", "scale"), 0.75f);
     compose_frame(*scene, 10.0f);  // camera 1 alone: layers and particles use camera 1
-    EXPECT_EQ(scene->camera_mode, 1);
+    EXPECT_EQ(scene->camera_mode, CameraMode::one_camera);
     const Matrix4 camera_1 = shaken_camera(scene->animations[4], 10.0f, {0.0f, 0.0f});
     const Matrix4 particle_camera = uniform_matrix("particles.draw", "object_to_clip");
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(particle_camera.elements[i], camera_1.elements[i], 1e-6f) << i;

@@ -77,7 +77,8 @@ TEST_F(HudTest, TheLastShaderErrorShowsUntilTheShaderBuildsAgain) {
     const std::string error = last_shader_error();
     EXPECT_EQ(error.rfind("broken.glsl:11(", 0), 0u) << error;  // the file and the driver's line of "not glsl;"
 
-    const std::vector<std::string> lines = overlay_lines(66.5f, {{"theme", 64.0f}}, nullptr, 2, OverlayClock{}, error);
+    const std::vector<std::string> lines = overlay_lines(66.5f, {{"theme", 64.0f}}, nullptr, CameraMode::two_cameras,
+                                                         OverlayClock{}, error);
     EXPECT_EQ(lines[0], "beat   66.50  bar  17.3  theme");
     ASSERT_GT(lines.size(), 4u);
     EXPECT_EQ(lines[4].rfind("shader: broken.glsl:11(", 0), 0u) << lines[4];

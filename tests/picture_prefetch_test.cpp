@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "assets/picture.h"
@@ -54,19 +55,33 @@ TEST_F(PicturePrefetchTest, DecodedAheadLoadsTheSameAndIsTakenOnce) {
     EXPECT_EQ(load_image("second", "ahead.png", false).width, 3);
 }
 
-// The worker stays only a few pictures ahead of the last one taken, and a
-// picture it has not reached still loads (decoded on the spot).
+// The worker stays only a few pictures ahead of the last one taken: files
+// that appear once it has begun are read by every load it had not reached,
+// a picture it has not reached still loads (decoded on the spot), and a
+// dropped prefetch holds nothing back from the next loads.
 TEST_F(PicturePrefetchTest, FewDecodedPicturesWaitAtATime) {
     std::vector<std::string> paths;
-    for (int i = 0; i < 16; ++i) {
-        paths.push_back("many" + std::to_string(i) + ".png");
-        write_png(paths.back(), i + 1, 1, std::vector<Rgba>(static_cast<std::size_t>(i + 1), Rgba{1, 2, 3, 255}));
-    }
+    for (int i = 0; i < 16; ++i) paths.push_back("many" + std::to_string(i) + ".png");
+    const auto write_all = [&paths](int extra_width) {
+        for (int i = 0; i < 16; ++i) {
+            const int width = i + 1 + extra_width;
+            write_png(paths[i], width, 1, std::vector<Rgba>(std::size_t(width), Rgba{1, 2, 3, 255}));
+        }
+    };
+    for (const std::string& path : paths) std::filesystem::remove(path);
     prefetch_pictures(paths);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LE(waiting_prefetched_pictures(), 6u);
+    write_all(0);  // what the worker decoded so far it found missing
+    LogCapture log;
     EXPECT_EQ(load_image("many15", paths[15], false).width, 16);
-    EXPECT_EQ(load_image("many0", paths[0], false).width, 1);
+    int decoded_ahead = 0;
+    for (int i = 0; i < 15; ++i) decoded_ahead += load_image("many" + std::to_string(i), paths[i], false).width == 0;
+    EXPECT_LE(decoded_ahead, 6);
+
+    prefetch_pictures(paths);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     drop_prefetched_pictures();
-    EXPECT_EQ(waiting_prefetched_pictures(), 0u);
+    write_all(100);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(load_image("again" + std::to_string(i), paths[i], false).width, i + 101) << paths[i];
 }

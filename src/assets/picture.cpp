@@ -32,7 +32,6 @@ struct PicturePrefetch {
     std::condition_variable decoded;
     std::map<std::string, Prefetched> pictures;
     std::string decoding;  // the path the worker is decoding now
-    std::size_t waiting = 0;  // decoded and not yet taken
     std::size_t next_wanted = 0;  // one past the place of the last picture taken
     bool stop = false;
     std::thread worker;
@@ -93,7 +92,6 @@ bool decode_picture(const std::string& path, DecodedPicture& picture) {
     const bool ok = found->second.ok;
     picture = std::move(found->second.picture);
     state.pictures.erase(found);
-    --state.waiting;
     lock.unlock();
     state.decoded.notify_all();
     return ok;
@@ -128,7 +126,6 @@ void prefetch_pictures(std::vector<std::string> paths) {
                     found->second.ok = ok;
                     found->second.picture = std::move(picture);
                     found->second.done = true;
-                    ++state.waiting;
                 }
             }
             state.decoded.notify_all();
@@ -141,11 +138,4 @@ void drop_prefetched_pictures() {
     state.join();
     const std::lock_guard lock(state.mutex);
     state.pictures.clear();
-    state.waiting = 0;
-}
-
-std::size_t waiting_prefetched_pictures() {
-    PicturePrefetch& state = prefetch();
-    const std::lock_guard lock(state.mutex);
-    return state.waiting;
 }

@@ -4,7 +4,6 @@
 // second thread while the GL work goes on. No GL here.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,5 +29,3 @@ bool decode_picture(const std::string& path, DecodedPicture& picture);
 void prefetch_pictures(std::vector<std::string> paths);
 // Waits for the prefetching thread and drops what nothing has taken.
 void drop_prefetched_pictures();
-// How many decoded pictures wait to be taken (a few at most).
-std::size_t waiting_prefetched_pictures();

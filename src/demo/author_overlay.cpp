@@ -74,7 +74,8 @@ void stop_overlay_clock(OverlayClock& clock) {
 
 
 std::vector<std::string> overlay_lines(float beat, const std::vector<Section>& sections, const Transport* transport,
-                                       int camera_mode, const OverlayClock& clock, const std::string& shader_error) {
+                                       CameraMode camera_mode, const OverlayClock& clock,
+                                       const std::string& shader_error) {
     std::vector<std::string> lines;
     char text[128];
     const int section = section_at(sections, beat);
@@ -85,7 +86,8 @@ std::vector<std::string> overlay_lines(float beat, const std::vector<Section>& s
     lines.emplace_back(text);
     std::snprintf(text, sizeof text, "%5.1f fps  cpu %6.2f ms  gpu %6.2f ms", clock.fps, clock.cpu_ms, clock.gpu_ms);
     lines.emplace_back(text);
-    lines.emplace_back(camera_mode == 2 ? "camera mode 2: two cameras" : "camera mode 1: one camera");
+    lines.emplace_back(camera_mode == CameraMode::two_cameras ? "camera mode 2: two cameras"
+                                                              : "camera mode 1: one camera");
     std::string state = !transport ? "rendering" : transport->paused ? "paused" : "playing";
     if (transport && transport->looping) {
         std::snprintf(text, sizeof text, ", looping %g to %g", static_cast<double>(transport->loop_from),

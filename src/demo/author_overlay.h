@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/camera.h"
 #include "demo/transport.h"
 
 inline constexpr int kOverlayQueryRing = 4;
@@ -39,4 +40,5 @@ void stop_overlay_clock(OverlayClock& clock);
 // What the overlay shows for the frame at beat; transport is null in an
 // offline render.
 std::vector<std::string> overlay_lines(float beat, const std::vector<Section>& sections, const Transport* transport,
-                                       int camera_mode, const OverlayClock& clock, const std::string& shader_error);
+                                       CameraMode camera_mode, const OverlayClock& clock,
+                                       const std::string& shader_error);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/animation.h"
+#include "demo/camera.h"
 #include "demo/layer.h"
 #include "engine/engine.h"
 
@@ -42,7 +43,7 @@ struct DemoScene {
     std::mt19937 rng;  // default seed: every run draws the same numbers
     GLuint noise = 0;  // the 3D noise texture, outside the registry
     std::vector<Vector<4, float>> emitters = std::vector<Vector<4, float>>(4);
-    std::int32_t camera_mode = 1;
+    CameraMode camera_mode = CameraMode::one_camera;
     std::int32_t first_to_emit = 0;
 };
 

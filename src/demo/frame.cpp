@@ -59,9 +59,9 @@ void run_particles(DemoScene& scene, float t, const PoseBlend& cameras, const Ma
     emit.run();
 
     Node& draw = node("particles.draw");
-    const bool one_camera = scene.camera_mode == 1;
+    const bool one_camera = scene.camera_mode == CameraMode::one_camera;
     draw.output("out_color", image(one_camera ? "screen" : "secondary"));
-    draw.uniform("object_to_clip", one_camera ? (cameras.later == 0 ? c0 : c1) : c1);
+    draw.uniform("object_to_clip", one_camera ? (cameras.later == kPrimaryCameraPose ? c0 : c1) : c1);
     draw.uniform("time", t);
     draw.run();
 }
@@ -85,22 +85,22 @@ void compose_frame(DemoScene& scene, float t) {
 
     const PoseBlend cameras = scene.animations[4].pose_at(t);
     if (cameras.later == cameras.earlier) {
-        if (scene.camera_mode == 2) log_camera_change("SINGLE CAMERA (", cameras);
-        draw_layers(scene, t, cameras.later == 0 ? c0 : c1, "screen", "bloom");
-        scene.camera_mode = 1;
+        if (scene.camera_mode == CameraMode::two_cameras) log_camera_change("SINGLE CAMERA (", cameras);
+        draw_layers(scene, t, cameras.later == kPrimaryCameraPose ? c0 : c1, "screen", "bloom");
+        scene.camera_mode = CameraMode::one_camera;
     } else {
-        if (scene.camera_mode == 1) log_camera_change("TWO CAMERAS (", cameras);
+        if (scene.camera_mode == CameraMode::one_camera) log_camera_change("TWO CAMERAS (", cameras);
         node("clearer").clear(kClearColor);
         draw_layers(scene, t, c0, "primary", "bloom_primary");
         node("pilotti.render").clear_depth(1.0f);
         draw_layers(scene, t, c1, "secondary", "bloom_secondary");
-        scene.camera_mode = 2;
+        scene.camera_mode = CameraMode::two_cameras;
     }
     glDisable(GL_BLEND);
 
     run_particles(scene, t, cameras, c0, c1);
 
-    if (scene.camera_mode == 2) {
+    if (scene.camera_mode == CameraMode::two_cameras) {
         Node& fade = node("kori_fade");
         fade.clear(kClearColor);
         fade.uniform("scale", fade_scale(cameras));

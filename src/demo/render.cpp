@@ -3,7 +3,6 @@
 #include "demo/render.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,17 +21,6 @@
 namespace {
 
 constexpr LogSite kRenderLogSite{"render", 0};
-
-// The shortest decimal text that reads back as value ("60", "2.5").
-std::string decimal(double value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
-}
-
-void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
-    to.insert(to.end(), more.begin(), more.end());
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -99,33 +87,16 @@ EncoderSound render_sound(const RenderEncoding& encoding) {
 }
 
 std::vector<std::string> render_encoder_arguments(const RenderEncoding& encoding, const EncoderSound& sound) {
-    const std::string fps = decimal(encoding.fps);
-    std::vector<std::string> arguments = {encoder_program(), "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
-                                          std::to_string(encoding.width) + "x" + std::to_string(encoding.height),
-                                          "-r", fps};
+    EncoderSettings settings;
+    settings.width = encoding.width;
+    settings.height = encoding.height;
+    settings.fps = encoding.fps;
     if (sound.present()) {
-        // The encoder takes the next frame only once it holds the sound up to
-        // the frames it has encoded, a packet at a time: a tenth of a second
-        // of frames queued keeps that wait from ever reaching back to us, at
-        // any frame rate. Probing the sound would wait for seconds of it.
-        const long queued = std::max(8L, std::lround(std::ceil(encoding.fps / 10)));
-        append(arguments, {"-thread_queue_size", std::to_string(queued), "-i", "-", "-probesize", "32",
-                           "-analyzeduration", "0", "-f", "s16le", "-ar", std::to_string(sound.sample_rate), "-ac",
-                           std::to_string(sound.channels), "-i", kEncoderSoundInput, "-map", "0:v:0", "-map", "1:a:0"});
-    } else {
-        append(arguments, {"-i", "-"});
+        settings.sample_rate = sound.sample_rate;
+        settings.channels = sound.channels;
     }
-    append(arguments, {"-c:v", "libx264", "-preset", "fast", "-crf", "16", "-b:v", "2M"});
-    // 4:2:0 plays everywhere but needs even sizes; otherwise the encoder picks.
-    if (encoding.width % 2 == 0 && encoding.height % 2 == 0) append(arguments, {"-pix_fmt", "yuv420p"});
-    const long keyframe_interval = std::max(1L, std::lround(encoding.fps));
-    append(arguments, {"-vf", "vflip", "-r", fps, "-g", std::to_string(keyframe_interval)});
-    // No length limit: the sound comes with the frames and ends with them.
-    if (sound.present()) append(arguments, {"-c:a", "aac", "-b:a", "192k"});
-    arguments.push_back("-y");
-    append(arguments, fragmented_mp4_options());
-    arguments.push_back(encoding.file);
-    return arguments;
+    settings.file = encoding.file;
+    return encoder_arguments(settings);
 }
 
 std::unique_ptr<EncoderProcess> start_render_encoder(const RenderEncoding& encoding) {

@@ -3,6 +3,9 @@
 // is still taken, and the encoder's overwrite option must never reach it.
 #include "engine/capture.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -45,6 +48,13 @@ std::string file_in(const std::string& folder, const std::string& name) {
 
 std::string size_text(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
+// The shortest decimal text that reads back as value ("60", "29.97").
+std::string decimal(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
 void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
     to.insert(to.end(), more.begin(), more.end());
 }
@@ -83,17 +93,50 @@ std::string encoder_program() {
     return std::filesystem::exists("ffmpeg/ffmpeg", error) ? "ffmpeg/ffmpeg" : "ffmpeg";
 }
 
-std::vector<std::string> capture_encoder_arguments(int width, int height, const std::string& file_name) {
-    std::vector<std::string> arguments = {
-        encoder_program(), "-r", "60", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size_text(width, height),
-        "-i", "-", "-cpu-used", "10", "-preset", "fast", "-y", "-crf", "16", "-b:v", "2M", "-vf", "vflip",
-        "-r", "60", "-g", "60"};
+std::vector<std::string> encoder_arguments(const EncoderSettings& settings) {
+    const std::string fps = decimal(settings.fps);
+    const bool live = settings.live, sound = settings.sample_rate > 0;
+    std::vector<std::string> arguments = {encoder_program()};
+    if (live) append(arguments, {"-r", fps});
+    append(arguments, {"-f", "rawvideo", "-pix_fmt", "rgba", "-s", size_text(settings.width, settings.height)});
+    if (!live) append(arguments, {"-r", fps});
+    if (sound) {
+        // The encoder takes the next frame only once it holds the sound up to
+        // the frames it has encoded, a packet at a time: a tenth of a second
+        // of frames queued keeps that wait from ever reaching back to us, at
+        // any frame rate. Probing the sound would wait for seconds of it.
+        const long queued = std::max(8L, std::lround(std::ceil(settings.fps / 10)));
+        append(arguments, {"-thread_queue_size", std::to_string(queued), "-i", "-", "-probesize", "32",
+                           "-analyzeduration", "0", "-f", "s16le", "-ar", std::to_string(settings.sample_rate), "-ac",
+                           std::to_string(settings.channels), "-i", kEncoderSoundInput, "-map", "0:v:0", "-map",
+                           "1:a:0"});
+    } else {
+        append(arguments, {"-i", "-"});
+    }
+    if (live)
+        append(arguments, {"-cpu-used", "10", "-preset", "fast", "-y", "-crf", "16", "-b:v", "2M"});
+    else
+        append(arguments, {"-c:v", "libx264", "-preset", "fast", "-crf", "16", "-b:v", "2M"});
+    // 4:2:0 plays everywhere but needs even sizes; otherwise the encoder picks.
+    if (!live && settings.width % 2 == 0 && settings.height % 2 == 0) append(arguments, {"-pix_fmt", "yuv420p"});
+    const long keyframe_interval = std::max(1L, std::lround(settings.fps));
+    append(arguments, {"-vf", "vflip", "-r", fps, "-g", std::to_string(keyframe_interval)});
+    // No length limit: the sound comes with the frames and ends with them.
+    if (sound) append(arguments, {"-c:a", "aac", "-b:a", "192k"});
+    if (!live) arguments.push_back("-y");
     append(arguments, kFragmentedOutput);
-    arguments.push_back(file_name);
+    arguments.push_back(settings.file);
     return arguments;
 }
 
-std::vector<std::string> fragmented_mp4_options() { return kFragmentedOutput; }
+std::vector<std::string> capture_encoder_arguments(int width, int height, const std::string& file_name) {
+    EncoderSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.live = true;
+    settings.file = file_name;
+    return encoder_arguments(settings);
+}
 
 std::unique_ptr<EncoderProcess> start_capture_encoder(int width, int height) {
     if (!make_capture_directory()) return nullptr;

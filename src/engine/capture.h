@@ -1,6 +1,6 @@
 // The encoder side of recording: numbered file names under "videos", the
-// encoder's argument list for a live capture, the fragmented MP4 options
-// every recording uses, and starting a capture encoder. Frames are raw RGBA, bottom row first;
+// encoder's argument list for a live capture and an offline render alike,
+// and starting a capture encoder. Frames are raw RGBA, bottom row first;
 // the encoder flips them. Reading frames back from GL is not done here.
 #pragma once
 
@@ -22,16 +22,28 @@ bool make_capture_directory();
 // "ffmpeg" (searched on PATH).
 std::string encoder_program();
 
-// The encoder command for a live capture of width x height frames at 60
-// frames per second into file_name, program first, file name last. The MP4
-// is fragmented with a keyframe every second so a killed encoder still
-// leaves a playable file.
-std::vector<std::string> capture_encoder_arguments(int width, int height, const std::string& file_name);
+// What a live capture and an offline render tell the encoder differently.
+struct EncoderSettings {
+    int width = 0, height = 0;  // of the raw RGBA frames
+    double fps = 60;            // frames per second, read and written
+    // The sound read from kEncoderSoundInput as raw s16le and written as
+    // AAC; none while sample_rate is 0.
+    int sample_rate = 0, channels = 0;
+    // A live capture's own options, as it has always passed them: the input
+    // rate first, no codec named (the encoder's default for MP4), and the
+    // pixel format left to the encoder.
+    bool live = false;
+    std::string file;  // the MP4 to write, overwritten
+};
 
-// Output options that make an MP4 fragmented: every keyframe starts a
-// fragment that plays on its own, so a killed encoder still leaves a
-// playable file.
-std::vector<std::string> fragmented_mp4_options();
+// The encoder command for settings, program first, file name last: the
+// frames on standard input, flipped, H.264 at the same quality for both,
+// a keyframe every second. Every keyframe starts a fragment of the MP4 that
+// plays on its own, so a killed encoder still leaves a playable file.
+std::vector<std::string> encoder_arguments(const EncoderSettings& settings);
+// The encoder command for a live capture of width x height frames at 60
+// frames per second into file_name.
+std::vector<std::string> capture_encoder_arguments(int width, int height, const std::string& file_name);
 
 // Starts recording width x height frames into the next free file under
 // "videos", its encoder messages going to that name + ".log". Null when no

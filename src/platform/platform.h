@@ -61,8 +61,6 @@ void make_current(Window* window);
 bool gl_context_current();
 // The address of a GL function of the current context; null when unknown.
 void* gl_proc_address(const char* name);
-// Renderer name for the banner's video-driver column ("x11", "offscreen", "windows").
-std::string video_driver_name();
 
 // ---- Input ---------------------------------------------------------------
 

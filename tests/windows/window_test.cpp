@@ -226,7 +226,6 @@ TEST(Win32Console, AnExistingStandardOutputIsKept) {
     ASSERT_TRUE(type == FILE_TYPE_PIPE || type == FILE_TYPE_DISK || type == FILE_TYPE_CHAR) << type;
     platform::attach_console();
     EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), before);
-    EXPECT_EQ(platform::video_driver_name(), "windows");
     EXPECT_TRUE(platform::display_available());
 }
 

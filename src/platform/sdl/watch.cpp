@@ -8,12 +8,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <system_error>
 
 #include "platform/platform.h"
+#include "platform/watch_common.h"
 
 namespace platform {
 
@@ -21,16 +21,12 @@ struct FolderWatch {
     int descriptor = -1;
     std::string root;
     std::map<int, std::string> folders;  // watch descriptor -> folder relative to root ("" for root)
-    std::deque<std::string> changed;
+    ChangedPaths changed;
 };
 
 namespace {
 
 constexpr std::uint32_t kEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
-
-std::string joined(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : folder + "/" + name;
-}
 
 // Watches relative (a folder below the root) and every folder below it.
 void add_tree(FolderWatch& watch, const std::string& relative) {
@@ -41,7 +37,7 @@ void add_tree(FolderWatch& watch, const std::string& relative) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(full, error))
         if (entry.is_directory(error) && !entry.is_symlink(error))
-            add_tree(watch, joined(relative, entry.path().filename().string()));
+            add_tree(watch, joined_path(relative, entry.path().filename().string()));
 }
 
 // Reads what the kernel has queued into watch.changed; never blocks.
@@ -59,9 +55,9 @@ void drain(FolderWatch& watch) {
                 continue;
             }
             if (folder == watch.folders.end() || event->len == 0) continue;
-            const std::string path = joined(folder->second, event->name);
+            const std::string path = joined_path(folder->second, event->name);
             if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO))) add_tree(watch, path);
-            if (watch.changed.empty() || watch.changed.back() != path) watch.changed.push_back(path);
+            add_changed_path(watch.changed, path);
         }
     }
 }
@@ -94,10 +90,7 @@ FolderWatch* watch_folder(const std::string& folder, std::string& why) {
 bool next_changed_path(FolderWatch* watch, std::string& path) {
     if (!watch) return false;
     if (watch->changed.empty()) drain(*watch);
-    if (watch->changed.empty()) return false;
-    path = std::move(watch->changed.front());
-    watch->changed.pop_front();
-    return true;
+    return take_changed_path(watch->changed, path);
 }
 
 void close_folder_watch(FolderWatch* watch) {

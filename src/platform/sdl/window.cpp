@@ -159,11 +159,6 @@ bool gl_context_current() { return SDL_GL_GetCurrentContext() != nullptr; }
 
 void* gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }
 
-std::string video_driver_name() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver ? driver : "";
-}
-
 bool display_available() {
     const char* running = SDL_GetCurrentVideoDriver();
     return ::display_available(running ? running : std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),

@@ -7,12 +7,12 @@
 #define NOMINMAX
 #include <windows.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/watch_common.h"
 
 namespace platform {
 
@@ -28,7 +28,7 @@ struct WatchedFolder {
 struct FolderWatch {
     std::wstring root;
     std::vector<std::unique_ptr<WatchedFolder>> folders;
-    std::deque<std::string> changed;
+    ChangedPaths changed;
 };
 
 namespace {
@@ -58,10 +58,6 @@ std::string system_message(DWORD code) {
     LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
     return message;
-}
-
-std::string joined(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : folder + "/" + name;
 }
 
 void request(WatchedFolder& folder) {
@@ -108,7 +104,7 @@ bool add_tree(FolderWatch& watch, const std::string& relative, std::string& why)
         const std::wstring name = found.cFileName;
         if (name == L"." || name == L".." || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         std::string ignored;
-        add_tree(watch, joined(relative, utf8(name.data(), static_cast<int>(name.size()))), ignored);
+        add_tree(watch, joined_path(relative, utf8(name.data(), static_cast<int>(name.size()))), ignored);
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return true;
@@ -122,10 +118,10 @@ void drain(FolderWatch& watch, WatchedFolder& folder) {
     const auto* base = reinterpret_cast<const unsigned char*>(folder.buffer.data());
     for (DWORD offset = 0; bytes > 0;) {
         const auto* notice = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(base + offset);
-        const std::string path = joined(
+        const std::string path = joined_path(
             folder.relative, utf8(notice->FileName, static_cast<int>(notice->FileNameLength / sizeof(wchar_t))));
         if (notice->Action == FILE_ACTION_ADDED || notice->Action == FILE_ACTION_RENAMED_NEW_NAME) made.push_back(path);
-        if (watch.changed.empty() || watch.changed.back() != path) watch.changed.push_back(path);
+        add_changed_path(watch.changed, path);
         if (notice->NextEntryOffset == 0) break;
         offset += notice->NextEntryOffset;
     }
@@ -154,10 +150,7 @@ bool next_changed_path(FolderWatch* watch, std::string& path) {
     if (!watch) return false;
     // By index: a folder made since may be appended while draining.
     for (std::size_t i = 0; watch->changed.empty() && i < watch->folders.size(); ++i) drain(*watch, *watch->folders[i]);
-    if (watch->changed.empty()) return false;
-    path = std::move(watch->changed.front());
-    watch->changed.pop_front();
-    return true;
+    return take_changed_path(watch->changed, path);
 }
 
 void close_folder_watch(FolderWatch* watch) {

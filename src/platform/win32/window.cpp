@@ -352,8 +352,6 @@ void* gl_proc_address(const char* name) {
     return address ? address : absent_bindless_entry(name);
 }
 
-std::string video_driver_name() { return "windows"; }
-
 bool display_available() {
     // A service or a locked-down session runs on a window station nobody sees.
     USEROBJECTFLAGS flags{};

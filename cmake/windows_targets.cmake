@@ -112,9 +112,9 @@ function(velmora_render_capture_test)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velmora_render_capture_test)
 # The settings dialog under Wine on the session's display.
-velmora_wine_test(settings_dialog_test TIMEOUT 60
-  SOURCES ${tests}/windows/settings_dialog_test.cpp ${src}/app/dialog_picture.cpp
-  LIBRARIES velmora_platform ${VELMORA_WIN32_DIALOG_LIBRARIES})
+# It asks with the program's own size rules (app/settings).
+velmora_wine_test(settings_dialog_test TIMEOUT 60 SOURCES ${tests}/windows/settings_dialog_test.cpp
+  LIBRARIES velmora_app ${VELMORA_WIN32_DIALOG_LIBRARIES})
 # Tests that type into a window of the shared display take turns.
 set_tests_properties(settings_dialog_test PROPERTIES RESOURCE_LOCK wine_keyboard_focus)
 # Once velmora.exe builds, the dialog test also reads its resources.

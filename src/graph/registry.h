@@ -78,7 +78,7 @@ struct Buffer {
     std::int32_t components = 0;  // per element as a vertex attribute; 16 for matrices, negative: not an attribute
     std::int32_t stride = 0;      // bytes per element
     GLenum component_type = GL_FLOAT;
-    bool integer = false;                          // fed to shaders as integers
+    bool integer = false;                     // fed to shaders as integers
     std::int32_t usage = usage_dynamic_draw;  // update-frequency code, see usage_hint
 
     // Re-specifies the whole store with these values, taking their element

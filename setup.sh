@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Sets Velmora up on Debian 12: installs the packages it needs (only those
-# missing, so running it again is cheap), configures and builds into build/.
+# Sets Velmora up on Debian 12: installs the packages the command needs
+# (only those missing, so running it again is cheap), configures and builds.
 #
-#   ./setup.sh          set up and build
-#   ./setup.sh demo     ... then run the demo (extra arguments go to it)
-#   ./setup.sh test     ... then run every test (the reader fuzz test also
-#                       under the sanitizers, in build-sanitize/; the
+#   ./setup.sh          set up and build the demo into build/
+#   ./setup.sh demo     ... then run it (extra arguments go to it)
+#   ./setup.sh test     adds the test tools and the Windows tool chain, builds
+#                       everything and runs every test (the reader fuzz test
+#                       also under the sanitizers, in build-sanitize/; the
 #                       Windows tests under Wine, in build-windows/)
-#   ./setup.sh windows  ... then cross-compile the Windows build into
-#                       build-windows/ (and velmora-windows.zip once
+#   ./setup.sh windows  MinGW-w64 and Wine: cross-compiles the Windows build
+#                       into build-windows/ (and velmora-windows.zip once
 #                       velmora.exe builds)
-#   ./setup.sh package  ... then make dist/velmora_VERSION_amd64.deb (and
+#   ./setup.sh package  the packaging tools: builds the demo and makes
+#                       dist/velmora_VERSION_amd64.deb (and
 #                       dist/velmora-VERSION-windows.zip when a Windows build
 #                       left build-windows/velmora-windows.zip)
 #
@@ -18,18 +20,47 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(
-  build-essential cmake pkg-config git
-  libsdl2-dev libsdl2-image-dev libmpg123-dev libimgui-dev
+mode="${1:-}"
+if [ $# -gt 0 ]; then shift; fi
+
+# Building and running the demo: compiler, CMake, the libraries it links,
+# Mesa's GL driver (the software renderer where there is no GPU driver).
+demo_packages=(
+  build-essential cmake pkg-config
+  libsdl2-dev libsdl2-image-dev libmpg123-dev libimgui-dev libpulse-dev
   libgl-dev libegl-dev libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg lame sox xvfb xauth xdotool
-  dpkg-dev file man-db desktop-file-utils lintian
-  pulseaudio libpulse-dev
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 zip
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxxf86vm1 libxrender1 libxfixes3
 )
+# The Linux tests: GoogleTest and Google Benchmark; ffmpeg (recording and
+# its checks), lame (test MP3s); a private Xvfb with xdotool pressing keys
+# in the dialog; a private PulseAudio server; the install and package tests
+# (man, cpack's dpkg-shlibdeps and file, desktop-file-validate).
+test_packages=(
+  libgtest-dev libbenchmark-dev
+  ffmpeg lame xvfb xdotool pulseaudio
+  man-db dpkg-dev file desktop-file-utils
+)
+# The Windows build and its tests: the cross compiler, GoogleTest's sources
+# for it, Wine with the X libraries it loads at run time, GStreamer for
+# Wine's DirectShow, and the session's Xvfb and PulseAudio; lame and ffmpeg
+# make the test music and stand behind the encoder relay; xdotool drives
+# the dialog.
+windows_packages=(
+  build-essential cmake
+  g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64
+  libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxxf86vm1 libxrender1 libxfixes3
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  xvfb xdotool pulseaudio lame ffmpeg
+)
+# The Debian package: cpack's dpkg-shlibdeps and file, and lintian to check it.
+package_packages=(dpkg-dev file lintian)
+
+case "$mode" in
+  "" | demo) packages=("${demo_packages[@]}") ;;
+  test) packages=("${demo_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
+  windows) packages=("${windows_packages[@]}") ;;
+  package) packages=("${demo_packages[@]}" "${package_packages[@]}") ;;
+  *) echo "usage: ./setup.sh [demo [ARGS...] | test | windows | package]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -47,13 +78,12 @@ fi
 
 werror=OFF
 if [ "${VELMORA_WERROR:-0}" = "1" ]; then werror=ON; fi
-if [ "${1:-}" != windows ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR="$werror"
-  cmake --build build -j"$(nproc)"
-fi
-
-mode="${1:-}"
-if [ $# -gt 0 ]; then shift; fi
+# build/ serves every command: each says whether it wants the tests and
+# benchmarks, so a demo or package build there never stops a later test run.
+configure_linux() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR="$werror" \
+    -DVELMORA_TESTS="$1" -DVELMORA_BENCHMARKS="$1"
+}
 
 # The Windows build: cross-compiled, its tests run under Wine.
 build_windows() {
@@ -62,9 +92,13 @@ build_windows() {
   cmake --build build-windows -j"$(nproc)"
 }
 case "$mode" in
-  "") ;;
-  demo) exec build/velmora "$@" ;;
+  "" | demo)
+    configure_linux OFF
+    cmake --build build -j"$(nproc)" --target velmora
+    if [ "$mode" = demo ]; then exec build/velmora "$@"; fi ;;
   test)
+    configure_linux ON
+    cmake --build build -j"$(nproc)"
     # The file readers' fuzz test again under AddressSanitizer and UBSan,
     # in a build of its own that compiles only what that test needs.
     cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON \
@@ -84,13 +118,17 @@ case "$mode" in
     build_windows
     ls -l build-windows/velmora.exe build-windows/velmora-windows.zip 2>/dev/null || true ;;
   package)
+    configure_linux OFF
+    # What the package installs: the program and its icons.
+    cmake --build build -j"$(nproc)" --target velmora velmora_icons
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
-    (cd build && cpack)
+    # libarchive names the files in the locale's encoding: the assets'
+    # non-ASCII names need UTF-8 (a fresh system may have no locale set).
+    (cd build && LC_ALL=C.UTF-8 cpack)
     mkdir -p dist
     cp "build/package/velmora_${version}_amd64.deb" dist/
     if [ -f build-windows/velmora-windows.zip ]; then
       cp build-windows/velmora-windows.zip "dist/velmora-${version}-windows.zip"
     fi
     ls -l dist ;;
-  *) echo "usage: ./setup.sh [demo [ARGS...] | test | windows | package]" >&2; exit 2 ;;
 esac

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -93,4 +94,29 @@ TEST(CommandLine, NoWatchTurnsReloadOffAndKeepsTheDialog) {
     ASSERT_TRUE(result.error.empty()) << result.error;
     EXPECT_FALSE(result.options.watch);
     EXPECT_TRUE(result.options.show_dialog);
+}
+
+TEST(CommandLine, BeatsOutsideTheDemoAreRefusedNamingTheLimit) {
+    const std::vector<std::pair<std::vector<const char*>, const char*>> refused = {
+        {{"--from", "400"}, "308"},         {{"--from", "308"}, "308"},
+        {{"--from", "-1"}, "beat 0"},       {{"--to", "309"}, "308"},
+        {{"--from", "64", "--to", "64"}, "after --from 64"}, {{"--render", "out.mp4", "--from", "400"}, "308"}};
+    for (const auto& [arguments, named] : refused) {
+        const auto result = parse(arguments);
+        EXPECT_NE(result.error.find(named), std::string::npos) << arguments[1] << ": " << result.error;
+        EXPECT_FALSE(result.show_usage) << result.error;  // the line was understood; a value is wrong
+    }
+    EXPECT_TRUE(parse({"--from", "300.5", "--to", "308"}).error.empty());
+    EXPECT_NE(parse({"--loop", "300:309"}).error.find("308"), std::string::npos);
+    EXPECT_TRUE(parse({"--bogus"}).show_usage);
+}
+
+TEST(CommandLine, RenderNeedsAContainerThatTakesH264AndAac) {
+    for (const char* file : {"out.mp4", "out.MKV", "cuts.v2/out.mov"})
+        EXPECT_TRUE(parse({"--render", file}).error.empty()) << file;
+    for (const char* file : {"out.webm", "out.avi", "out", "cuts.mp4/out"}) {
+        const auto result = parse({"--render", file});
+        EXPECT_NE(result.error.find(".mp4, .mkv or .mov"), std::string::npos) << file << ": " << result.error;
+        EXPECT_FALSE(result.show_usage);
+    }
 }

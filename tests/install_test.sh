@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The installed program: "cmake --install" into a fresh prefix, the copy
-# run headless from another working directory, its manual page rendering
-# without warnings and naming every option of --help, and, with its assets
-# taken away, a first error that names every folder searched.
+# run headless from another working directory and, with its assets taken
+# away, a first error that names every folder searched. (The manual page's
+# content is manual_page_test's.)
 #   install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -26,13 +26,6 @@ status=0
 run > run.log 2>&1 || status=$?
 [ "$status" -eq 0 ] || { cat run.log; fail "the installed copy exited with $status"; }
 if grep -E "ERROR|WARNING" run.log; then fail "the installed copy logged the problems above"; fi
-
-man_page=$prefix/share/man/man6/velmora.6
-LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man_page" > /dev/null 2> man.log
-[ ! -s man.log ] || { cat man.log; fail "the manual page has the warnings above"; }
-for option in $("$prefix/bin/velmora" --help | grep -o -- '--[a-z]*' | sort -u); do
-  grep -qF -- "${option//-/\\-}" "$man_page" || fail "the manual page does not describe $option"
-done
 
 mv "$prefix/share/velmora/assets" "$prefix/share/velmora/moved"
 status=0

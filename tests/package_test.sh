@@ -11,7 +11,7 @@ scratch=$(mktemp -d /tmp/velmora_package_test.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cpack --config "$build/CPackConfig.cmake" -B "$scratch" > "$scratch/cpack.log" || { cat "$scratch/cpack.log"; fail "cpack"; }
+LC_ALL=C.UTF-8 cpack --config "$build/CPackConfig.cmake" -B "$scratch" > "$scratch/cpack.log" || { cat "$scratch/cpack.log"; fail "cpack"; }
 version=$("$build/velmora" --version)
 version=${version#velmora }
 deb=$scratch/velmora_${version}_amd64.deb

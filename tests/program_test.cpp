@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "support/process.h"
 
 namespace {
@@ -34,6 +37,25 @@ TEST(Program, SizesBeyondWhatTheGpuRendersAreRefusedBeforeTheDemo) {
         EXPECT_NE(run.output.find("velmora: Too large: at most "), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("Welcome to ORVANE."), std::string::npos) << run.output;
     }
+}
+
+TEST(Program, RenderMistakesEndInOneLineBeforeAnythingLoads) {
+    struct Case {
+        const char* arguments;
+        const char* named;
+    };
+    for (const Case& mistake : {Case{"--render /nonexistent/dir/x.mp4", "'/nonexistent/dir'"},
+                                Case{"--render refused.webm", ".mp4, .mkv or .mov"},
+                                Case{"--render refused.mp4 --from 400", "308"},
+                                Case{"--render refused.mp4 --from 300 --to 309", "308"},
+                                Case{"--resolution 64x64 --windowed --from 400", "308"}}) {
+        const auto run = run_command("timeout 60 env " + offscreen(mistake.arguments));
+        EXPECT_EQ(run.exit_code, 2) << mistake.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(mistake.named), std::string::npos) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_NE(entry.path().filename().string().rfind("refused", 0), 0u) << "left behind: " << entry.path();
 }
 
 TEST(Program, MissingVideoDriverFailsWithSdlsReason) {

@@ -1,11 +1,15 @@
 // Parsing the command line into CommandLine.
 #include "app/command_line.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
 
 #include "app/settings.h"
+#include "demo/timeline.h"
 
 namespace {
 
@@ -28,6 +32,43 @@ bool parse_count(std::string_view text, long& out) {
     }
     out = value;
     return true;
+}
+
+// The render's encoder writes H.264 and AAC; ffmpeg picks the container
+// from the file's extension, and these three take both.
+bool container_takes_h264_and_aac(std::string_view path) {
+    const auto dot = path.rfind('.');
+    if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return false;
+    std::string extension(path.substr(dot + 1));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == "mp4" || extension == "mkv" || extension == "mov";
+}
+
+// The shortest text that reads back as beat ("308", "60.5").
+std::string beat_text(double beat) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, beat).ptr);
+}
+
+// Why the values of a well-formed line cannot run, or "".
+std::string value_refusal(const CommandLine& options) {
+    const std::string last = beat_text(kLastBeat);
+    if (options.fps <= 0.0 || options.fps > 1000.0) return "--fps must be above 0 and at most 1000";
+    if (options.from_beat < 0.0 || options.from_beat >= kLastBeat)
+        return "--from " + beat_text(options.from_beat) + " is outside the demo: it starts at beat 0 and ends at " +
+               last;
+    if (options.to_beat > kLastBeat)
+        return "--to " + beat_text(options.to_beat) + " is past the demo's end, beat " + last;
+    if (options.to_beat <= options.from_beat)
+        return "--to " + beat_text(options.to_beat) + " must come after --from " + beat_text(options.from_beat) +
+               " (beats 0 to " + last + ")";
+    if (!options.render_path.empty() && options.loop_to > options.loop_from)
+        return "--loop is for the real-time mode, not --render";
+    if (!options.render_path.empty() && !container_takes_h264_and_aac(options.render_path))
+        return "--render writes H.264 video and AAC sound, which need a .mp4, .mkv or .mov file, not '" +
+               options.render_path + "'";
+    return "";
 }
 
 }  // namespace
@@ -100,8 +141,8 @@ CommandLineResult parse_command_line(int argc, const char* const* argv) {
             const auto colon = range.find(':');
             if (colon == std::string_view::npos || !parse_number(range.substr(0, colon), options.loop_from) ||
                 !parse_number(range.substr(colon + 1), options.loop_to) || options.loop_from < 0.0 ||
-                options.loop_to <= options.loop_from) {
-                result.error = "--loop needs FROM:TO, two beats with 0 <= FROM < TO";
+                options.loop_to <= options.loop_from || options.loop_to > kLastBeat) {
+                result.error = "--loop needs FROM:TO, two beats with 0 <= FROM < TO <= " + beat_text(kLastBeat);
                 return result;
             }
             ++i;
@@ -112,10 +153,7 @@ CommandLineResult parse_command_line(int argc, const char* const* argv) {
             return result;
         }
     }
-    if (options.fps <= 0.0 || options.fps > 1000.0) result.error = "--fps must be above 0 and at most 1000";
-    if (options.from_beat < 0.0 || options.to_beat <= options.from_beat)
-        result.error = "--from and --to need 0 <= from < to";
-    if (!options.render_path.empty() && options.loop_to > options.loop_from)
-        result.error = "--loop is for the real-time mode, not --render";
+    result.error = value_refusal(options);
+    result.show_usage = false;
     return result;
 }

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     platform::install_termination_handlers();
     const CommandLineResult parsed = parse_command_line(argc, argv);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "velmora: %s\n%s", parsed.error.c_str(), usage_text().c_str());
+        std::fprintf(stderr, "velmora: %s\n%s", parsed.error.c_str(), parsed.show_usage ? usage_text().c_str() : "");
         return 2;
     }
     return run_program(parsed.options);

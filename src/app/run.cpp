@@ -4,12 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "app/dialog_picture.h"
 #include "app/settings.h"
 #include "demo/demo.h"
 #include "base/log.h"
+#include "base/utf8_path.h"
 #include "gl/render_limit.h"
 #include "platform/platform.h"
 #include "graph/registry.h"
@@ -39,6 +42,24 @@ bool size_renders(int width, int height) {
     if (limit == 0 || (width <= limit && height <= limit)) return true;
     std::fprintf(stderr, "velmora: %s\n", size_limit_note(limit).c_str());
     return false;
+}
+
+// False, after saying why, when the render's folder is missing or not
+// writable; asked before anything loads, so no file is left behind.
+bool render_folder_writable(const std::string& file) {
+    const std::filesystem::path parent = utf8_path(file).parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : utf8_string(parent);
+    std::error_code error;
+    if (!std::filesystem::is_directory(utf8_path(folder), error)) {
+        std::fprintf(stderr, "velmora: no folder '%s' to write '%s' into\n", folder.c_str(), file.c_str());
+        return false;
+    }
+    if (!platform::folder_writable(folder)) {
+        std::fprintf(stderr, "velmora: the folder '%s' is not writable, so '%s' can't be written\n", folder.c_str(),
+                     file.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -79,6 +100,7 @@ int run_program(const CommandLine& options) {
     demo.hud = options.hud;
     demo.watch = options.watch;
     if (!options.render_path.empty()) {
+        if (!render_folder_writable(options.render_path)) return 2;
         // An offline render needs no display: draw offscreen unless told otherwise.
         platform::prefer_offscreen_video();
         demo.display_mode = DisplayMode::hidden;

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The manual page as the build makes it: it renders without a single
+# warning, and it has an entry for every option --help names, every key of
+# the README's key table, every environment variable the sources read and
+# every exit status.
+#   manual_page_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+page=$build/packaging/velmora.6
+scratch=$(mktemp -d /tmp/velmora_manual_page_test.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+miss() { echo "FAIL: $*" >&2; failed=1; }
+
+LC_ALL=C.UTF-8 groff -ww -man -Tutf8 -P -cbou "$page" > "$scratch/page.txt" 2> "$scratch/groff.log"
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" > /dev/null 2> "$scratch/man.log"
+for log in groff.log man.log; do
+  [ ! -s "$scratch/$log" ] || { cat "$scratch/$log" >&2; miss "the page has the warnings above"; }
+done
+# The text of one section, from its heading to the next.
+section() { sed -n "/^$1\$/,/^[A-Z][A-Z ]*\$/p" "$scratch/page.txt"; }
+# An entry is a tag at the first indent; text run on into another
+# paragraph (a missing .TP) is indented further.
+tagged() { section "$1" | grep -qE "^ {7}$2([ ,]|\$)"; }
+
+for option in $("$build/velmora" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+  tagged OPTIONS "$option" || miss "OPTIONS has no entry for $option"
+done
+
+# The first column of the README's key table, one key a line.
+keys=$(awk -F'|' '/^\| key \|/ { table = 1; next } table && !/^\|/ { exit } table && !/^\|-/ { print $2 }' \
+  "$source/README.md" | sed 's/`//g; s/ to /, /g' | tr ',' '\n' | sed 's/^ *//; s/ *$//' | grep -v '^$')
+[ "$(echo "$keys" | wc -l)" -ge 10 ] || miss "no key table in README.md: '$keys'"
+while read -r key; do
+  section KEYS | grep -qwF -- "$key" || miss "KEYS does not name '$key'"
+done <<< "$keys"
+
+for variable in $(grep -rhoE '(getenv|environment)\("[A-Z_]+"\)' "$source/src" | grep -oE '[A-Z][A-Z_]+' | sort -u); do
+  section ENVIRONMENT | grep -qw -- "$variable" || miss "ENVIRONMENT does not name $variable"
+done
+
+for status in 0 1 2 130 143; do
+  tagged 'EXIT STATUS' "$status" || miss "EXIT STATUS has no entry for $status"
+done
+[ "$failed" -eq 0 ] || exit 1
+echo "manual page test passed"

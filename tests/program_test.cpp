@@ -58,6 +58,15 @@ TEST(Program, RenderMistakesEndInOneLineBeforeAnythingLoads) {
         EXPECT_NE(entry.path().filename().string().rfind("refused", 0), 0u) << "left behind: " << entry.path();
 }
 
+TEST(Program, NoSoundCardIsSaidOnceInOurOwnWords) {
+    // No sound server to find: SDL falls back to ALSA, which finds no card here.
+    const auto run = run_command("PULSE_SERVER=unix:/nonexistent SDL_VIDEODRIVER=offscreen " + velmora_executable() +
+                                 " --resolution 64x64 --windowed --frames 2");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    if (run.output.find("music: no sound") == std::string::npos) GTEST_SKIP() << "a sound device opened here";
+    EXPECT_EQ(run.output.find("ALSA lib"), std::string::npos) << run.output;
+}
+
 TEST(Program, MissingVideoDriverFailsWithSdlsReason) {
     const auto run = run_command("SDL_VIDEODRIVER=no_such_driver " + velmora_executable() +
                                  " --resolution 64x64 --windowed --frames 1");

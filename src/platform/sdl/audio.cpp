@@ -1,6 +1,7 @@
 // Sound output: the desktop's sound server directly where there is one
 // (it says how much is queued), else an SDL audio device.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <string>
@@ -34,6 +35,24 @@ void audio_callback(void* user, Uint8* samples, int bytes) {
                 stream.period_frames);
 }
 
+void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library writes its own error lines to standard error when it finds
+// no sound card (three or more at every start); the player says once, in
+// its own words, that there is no sound. SDL loads the library by name, so
+// the handler set here, in the same loaded copy, holds for SDL too.
+void silence_alsa_messages() {
+    static const bool silenced = [] {
+        void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (library == nullptr) return false;
+        using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(ErrorHandler);
+        const auto set_handler = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
+        return set_handler != nullptr && set_handler(ignore_alsa_message) == 0;
+    }();
+    (void)silenced;
+}
+
 // SDL's audio stays up once started: quitting it waits up to 0.1 s for its
 // device-watching thread, at every failed open and every close. It starts
 // again only when another driver is wanted than the one it runs.
@@ -47,6 +66,7 @@ bool start_sdl_audio(bool dummy) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (dummy) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    else silence_alsa_messages();
     const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (dummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     return started;

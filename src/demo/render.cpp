@@ -111,7 +111,7 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
                                               options.from_beat, options.to_beat);
     if (options.frames >= 0) encoding.frame_count = std::min(encoding.frame_count, options.frames);
     if (!engine.present()) return 1;
-    engine.start_capture(start_render_encoder(encoding));
+    engine.start_capture(start_render_encoder(encoding), encoding.fps);
     if (!engine.capturing()) {
         log_error(kRenderLogSite, "nothing rendered: the encoder for '" + encoding.file + "' did not start.");
         return 1;

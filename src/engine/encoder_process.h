@@ -50,6 +50,8 @@ public:
     const std::string& log_file() const { return log_file_; }
     // The last argument, which names the output file.
     const std::string& output_file() const { return output_file_; }
+    // Frames handed over whole so far.
+    long frames_written() const { return frames_written_; }
 
     // Writes all size bytes of one frame, retrying interrupted and partial
     // writes, with the frame's share of the sound (what the sound pipe does

@@ -126,6 +126,11 @@ TEST_F(CaptureEndToEndTest, EncoderThatDiesEndsTheRecordingOnceWithItsStatus) {
         ASSERT_EQ(kill(engine->encoder->pid(), SIGKILL), 0);
         ASSERT_TRUE(wait_until_dead(engine->encoder->pid()));
         LogCapture log;
+        // Killed before it wrote a word, its log is removed and not pointed at.
+        const auto messages = [&] {
+            return std::filesystem::exists(name + ".log") ? "; the encoder's messages are in '" + name + ".log'.\n"
+                                                          : std::string(".\n");
+        };
         if (stopped) {
             EXPECT_EQ(engine->stop_capture(), 128 + SIGKILL);
         } else {
@@ -137,7 +142,70 @@ TEST_F(CaptureEndToEndTest, EncoderThatDiesEndsTheRecordingOnceWithItsStatus) {
         EXPECT_EQ(log.text(), "ORVANE (capture) ERROR: The encoder stopped reading frames for '" + name +
                                   "' (Broken pipe); its messages are in '" + name + ".log'.\n"
                                   "ORVANE (capture) ERROR: The encoder of '" + name +
-                                  "' was ended by signal 9; its messages are in '" + name + ".log'.\n");
+                                  "' was ended by signal 9; its messages are in '" + name + ".log'.\n"
+                                  "ORVANE (capture) ERROR: Recording '" + name + "' failed: ended by signal 9. "
+                                  "Nothing of it plays" + messages());
         EXPECT_TRUE(engine->present());
+    }
+}
+
+// A small tmpfs as the videos folder, left with free bytes; unmounted after.
+struct SmallDisk {
+    bool mounted = false;
+    explicit SmallDisk(std::uintmax_t free) {
+        std::filesystem::remove_all("videos");
+        std::filesystem::create_directory("videos");
+        mounted = run_command("mount -t tmpfs -o size=64k tmpfs videos 2>&1").exit_code == 0;
+        if (!mounted) return;
+        const auto space = std::filesystem::space("videos");
+        run_command("head -c " + std::to_string(space.available - free) + " /dev/zero > videos/filler");
+    }
+    ~SmallDisk() {
+        if (mounted) run_command("umount videos");
+    }
+};
+
+bool full() { return std::filesystem::space("videos").available == 0; }
+
+// The disk fills while recording: within a second the recording ends and
+// says which file, what it keeps and the encoder's reason; a recording that
+// fails at its start leaves no empty video or log.
+TEST_F(CaptureEndToEndTest, FullDiskEndsTheRecordingWithinASecondAndSaysWhy) {
+    {
+        SmallDisk disk(12 * 1024);
+        if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
+        LogCapture log;
+        engine->start_capture();
+        ASSERT_TRUE(engine->capturing());
+        const auto started = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point filled{};
+        for (int frame = 0; engine->capturing() && std::chrono::steady_clock::now() - started < std::chrono::seconds(30);
+             ++frame) {
+            paint_screen((frame * 37 % 256) / 255.0f, (frame * 91 % 256) / 255.0f, (frame % 2) * 1.0f);
+            ASSERT_TRUE(engine->present());
+            if (filled == std::chrono::steady_clock::time_point{} && full()) filled = std::chrono::steady_clock::now();
+        }
+        ASSERT_FALSE(engine->capturing()) << "the disk never filled";
+        ASSERT_NE(filled, std::chrono::steady_clock::time_point{});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - filled).count();
+        std::printf("full disk to the message: %.2f s\n", seconds);
+        EXPECT_LT(seconds, 1.0);
+        EXPECT_NE(log.text().find("ORVANE (capture) ERROR: Recording 'videos/0001.mp4' failed: No space left on "
+                                  "device. It keeps "),
+                  std::string::npos)
+            << log.text();
+        EXPECT_NE(engine->hud.notice.find("No space left on device"), std::string::npos);
+        EXPECT_GT(frame_count("videos/0001.mp4"), 0);
+    }
+    {
+        SmallDisk disk(0);
+        LogCapture log;
+        engine->start_capture();
+        for (int frame = 0; engine->capturing() && frame < 600; ++frame) ASSERT_TRUE(engine->present());
+        EXPECT_FALSE(engine->capturing());
+        EXPECT_FALSE(std::filesystem::exists("videos/0001.mp4"));
+        EXPECT_FALSE(std::filesystem::exists("videos/0001.mp4.log"));
+        EXPECT_TRUE(log.has_line("ORVANE (capture) ERROR: Recording 'videos/0001.mp4' failed: No space left on "
+                                 "device. Nothing of it plays.")) << log.text();
     }
 }

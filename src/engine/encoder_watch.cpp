@@ -149,6 +149,9 @@ long mp4_frames_kept(const std::string& file) {
 std::string failed_recording_line(EncoderWatch& watch, int exit_code) {
     std::error_code ignored;
     std::string reason = watch.reason;
+    // A full disk may not even take the encoder's log line.
+    const auto space = std::filesystem::space(utf8_path(watch.output_file).parent_path(), ignored);
+    if (reason.empty() && !ignored && space.available == 0) reason = "No space left on device";
     if (reason.empty())
         reason = exit_code > 128 ? "ended by signal " + std::to_string(exit_code - 128)
                  : exit_code > 0 ? "exited with code " + std::to_string(exit_code)

@@ -63,6 +63,9 @@ public:
     // code (128 + signal number when a signal ended it; -1 when it never ran).
     // A non-zero code is logged once. Calling it again returns the same code.
     int close();
+    // From now on a broken pipe or a failed exit is not logged here: the
+    // caller tells the whole failure in one line of its own.
+    void leave_failures_to_caller() { report_failures_ = false; }
 
 private:
     // Sends sound bytes owed up to now without blocking; false on a write error.
@@ -74,6 +77,7 @@ private:
     platform::Process* process_ = nullptr;
     bool frames_open_ = false;
     bool broken_ = false;
+    bool report_failures_ = true;
     int exit_code_ = -1;
     EncoderSound sound_;
     bool sound_open_ = false;

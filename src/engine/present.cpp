@@ -110,6 +110,8 @@ void Engine::start_capture(std::unique_ptr<EncoderProcess> recording, double fps
     glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(pixels.size()), nullptr, GL_STREAM_READ);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     watch_ = watch_encoder(recording->output_file(), recording->log_file(), fps);
+    // stop_capture tells a failure in one line, with the watch's reason.
+    recording->leave_failures_to_caller();
     encoder = std::move(recording);
     frame_pending_ = false;
     hud.notice.clear();

@@ -5,10 +5,14 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "base/log.h"
 
+#include "engine/encoder_process.h"
 #include "engine/screen_pass.h"
 #include "graph/registry.h"
 #include "support/files.h"
@@ -51,6 +55,16 @@ bool wait_until_dead(pid_t child) {
         const std::string stat = read_file("/proc/" + std::to_string(child) + "/stat");
         const auto state = stat.rfind(')');
         if (state != std::string::npos && stat.compare(state, 3, ") Z") == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Waits until a file holds something (an encoder's first log line).
+bool wait_for_words(const std::string& file) {
+    for (int i = 0; i < 500; ++i) {
+        std::error_code error;
+        if (std::filesystem::file_size(file, error) > 0 && !error) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -123,6 +137,8 @@ TEST_F(CaptureEndToEndTest, EncoderThatDiesEndsTheRecordingOnceWithItsStatus) {
         const std::string name = engine->encoder->output_file();
         ASSERT_TRUE(engine->present());
         ASSERT_TRUE(engine->present());  // one frame delivered, the next one read back
+        // Killed once it has said something, so its log is kept and named.
+        ASSERT_TRUE(wait_for_words(name + ".log"));
         ASSERT_EQ(kill(engine->encoder->pid(), SIGKILL), 0);
         ASSERT_TRUE(wait_until_dead(engine->encoder->pid()));
         LogCapture log;
@@ -134,10 +150,130 @@ TEST_F(CaptureEndToEndTest, EncoderThatDiesEndsTheRecordingOnceWithItsStatus) {
             EXPECT_EQ(engine->stop_capture(), 0);
         }
         EXPECT_FALSE(engine->capturing());
-        EXPECT_EQ(log.text(), "ORVANE (capture) ERROR: The encoder stopped reading frames for '" + name +
-                                  "' (Broken pipe); its messages are in '" + name + ".log'.\n"
-                                  "ORVANE (capture) ERROR: The encoder of '" + name +
-                                  "' was ended by signal 9; its messages are in '" + name + ".log'.\n");
+        // The broken pipe and the signal are told in the one line, not before it.
+        EXPECT_EQ(log.text(), "ORVANE (capture) ERROR: Recording '" + name + "' failed: ended by signal 9. "
+                              "Nothing of it plays; the encoder's messages are in '" + name + ".log'.\n");
+        EXPECT_NE(engine->hud.notice.find("ended by signal 9"), std::string::npos);
         EXPECT_TRUE(engine->present());
+    }
+}
+
+// A small tmpfs as the videos folder, left with free bytes; unmounted after.
+struct SmallDisk {
+    bool mounted = false;
+    explicit SmallDisk(std::uintmax_t free) {
+        std::filesystem::remove_all("videos");
+        std::filesystem::create_directory("videos");
+        mounted = run_command("mount -t tmpfs -o size=64k tmpfs videos 2>&1").exit_code == 0;
+        if (!mounted) return;
+        const auto space = std::filesystem::space("videos");
+        run_command("head -c " + std::to_string(space.available - free) + " /dev/zero > videos/filler");
+    }
+    ~SmallDisk() {
+        if (mounted) run_command("umount videos");
+    }
+};
+
+bool full() { return std::filesystem::space("videos").available == 0; }
+
+// The disk fills while recording: within a second the recording ends and
+// says which file, what it keeps and the encoder's reason; a recording that
+// fails at its start leaves no empty video or log.
+TEST_F(CaptureEndToEndTest, FullDiskEndsTheRecordingWithinASecondAndSaysWhy) {
+    {
+        SmallDisk disk(12 * 1024);
+        if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
+        LogCapture log;
+        engine->start_capture();
+        ASSERT_TRUE(engine->capturing());
+        const auto started = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point filled{};
+        for (int frame = 0; engine->capturing() && std::chrono::steady_clock::now() - started < std::chrono::seconds(30);
+             ++frame) {
+            paint_screen((frame * 37 % 256) / 255.0f, (frame * 91 % 256) / 255.0f, (frame % 2) * 1.0f);
+            ASSERT_TRUE(engine->present());
+            if (filled == std::chrono::steady_clock::time_point{} && full()) filled = std::chrono::steady_clock::now();
+        }
+        ASSERT_FALSE(engine->capturing()) << "the disk never filled";
+        ASSERT_NE(filled, std::chrono::steady_clock::time_point{});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - filled).count();
+        std::printf("full disk to the message: %.2f s\n", seconds);
+        EXPECT_LT(seconds, 1.0);
+        EXPECT_NE(log.text().find("ORVANE (capture) ERROR: Recording 'videos/0001.mp4' failed: No space left on "
+                                  "device. It keeps "),
+                  std::string::npos)
+            << log.text();
+        EXPECT_NE(engine->hud.notice.find("No space left on device"), std::string::npos);
+        EXPECT_GT(frame_count("videos/0001.mp4"), 0);
+    }
+    {
+        SmallDisk disk(0);
+        LogCapture log;
+        engine->start_capture();
+        for (int frame = 0; engine->capturing() && frame < 600; ++frame) ASSERT_TRUE(engine->present());
+        EXPECT_FALSE(engine->capturing());
+        EXPECT_FALSE(std::filesystem::exists("videos/0001.mp4"));
+        EXPECT_FALSE(std::filesystem::exists("videos/0001.mp4.log"));
+        EXPECT_TRUE(log.has_line("ORVANE (capture) ERROR: Recording 'videos/0001.mp4' failed: No space left on "
+                                 "device. Nothing of it plays.")) << log.text();
+    }
+}
+
+// Encoders that keep reading every frame: one says in its log that a write
+// failed, one writes nothing anywhere, one writes each frame to its file.
+// The watch ends the first within a second of its log line, the second once
+// the file has not grown for two seconds of video, each in one line, and
+// leaves the third alone.
+TEST_F(CaptureEndToEndTest, WatchEndsAnEncoderThatReadsOnButStopsWriting) {
+    std::filesystem::remove_all("videos");
+    std::filesystem::create_directory("videos");
+    // Presents until the recording ends or frames were presented; returns the
+    // frames presented and when the log first held something.
+    const auto record = [&](const std::string& script, const std::string& file, int frames,
+                            std::chrono::steady_clock::time_point& said) {
+        engine->start_capture(
+            std::make_unique<EncoderProcess>(std::vector<std::string>{"sh", "-c", script, "sh", file}, file + ".log"),
+            10);
+        EXPECT_TRUE(engine->capturing());
+        int presented = 0;
+        for (; engine->capturing() && presented < frames; ++presented) {
+            EXPECT_TRUE(engine->present());
+            std::error_code error;
+            if (said == std::chrono::steady_clock::time_point{} && std::filesystem::file_size(file + ".log", error) > 0)
+                said = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return presented;
+    };
+    std::chrono::steady_clock::time_point said{};
+    {
+        LogCapture log;
+        record("head -c 40000 >/dev/null; echo '[mp4 @ 0x5f0] av_interleaved_write_frame(): No space left on device' "
+               ">&2; exec cat >/dev/null",
+               "videos/full.mp4", 500, said);
+        EXPECT_FALSE(engine->capturing());
+        ASSERT_NE(said, std::chrono::steady_clock::time_point{});
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - said).count(), 1.0);
+        const std::string line = "Recording 'videos/full.mp4' failed: No space left on device. Nothing of it plays; "
+                                 "the encoder's messages are in 'videos/full.mp4.log'.";
+        EXPECT_EQ(log.text(), "ORVANE (capture) ERROR: " + line + "\n");
+        EXPECT_EQ(engine->hud.notice, line);
+    }
+    {
+        LogCapture log;
+        said = {};
+        const int presented = record("exec cat >/dev/null", "videos/silent.mp4", 500, said);
+        EXPECT_FALSE(engine->capturing());
+        EXPECT_GT(presented, 2 * 10);  // not before two seconds of video went in
+        EXPECT_EQ(log.text(), "ORVANE (capture) ERROR: Recording 'videos/silent.mp4' failed: stopped writing the "
+                              "file. Nothing of it plays.\n");
+        EXPECT_FALSE(std::filesystem::exists("videos/silent.mp4.log"));  // empty, so removed
+    }
+    {
+        LogCapture log;
+        EXPECT_EQ(record("exec cat >\"$1\"", "videos/growing.mp4", 80, said), 80);
+        EXPECT_TRUE(engine->capturing());
+        EXPECT_EQ(engine->stop_capture(), 0);
+        EXPECT_EQ(log.text(), "");
     }
 }

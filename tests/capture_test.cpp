@@ -23,6 +23,7 @@
 #include "demo/timeline.h"
 #include "engine/capture.h"
 #include "engine/encoder_process.h"
+#include "engine/encoder_watch.h"
 #include "base/log.h"
 #include "platform/platform.h"
 #include "support/files.h"
@@ -369,30 +370,33 @@ TEST(CaptureEncoder, SignalsDuringABlockedWriteLoseNoBytes) {
     EXPECT_EQ(probe_video("interrupted.mp4").at("nb_read_frames"), std::to_string(kFrames));
 }
 
-TEST(CaptureEncoder, KilledEncoderLeavesAPlayableFile) {
+// A recording fed in real time and killed 1 s and 5 s in plays, and holds
+// all but the last half second of what was handed over.
+TEST(CaptureEncoder, KilledEncoderLeavesAPlayableFileMissingAtMostHalfASecond) {
     ScratchFolder scratch;
-    constexpr int kWidth = 64, kHeight = 48;
-    EncoderProcess encoder(capture_encoder_arguments(kWidth, kHeight, "killed.mp4"), "killed.mp4.log");
-    ASSERT_TRUE(encoder.running());
-    for (int i = 0; i < 200; ++i) {
-        const Frame frame = pattern_frame(i, 200, kWidth, kHeight);
-        ASSERT_TRUE(encoder.write(frame.data(), frame.size()));
+    constexpr int kWidth = 64, kHeight = 36;
+    for (const int seconds : {1, 5}) {
+        std::unique_ptr<EncoderProcess> encoder = start_capture_encoder(kWidth, kHeight);
+        ASSERT_TRUE(encoder && encoder->running());
+        const auto started = std::chrono::steady_clock::now();
+        long handed = 0;
+        while (handed < seconds * 60L) {
+            std::this_thread::sleep_until(started + std::chrono::microseconds(handed * 1000000 / 60));
+            const Frame frame = pattern_frame(static_cast<int>(handed % 60), 60, kWidth, kHeight);
+            ASSERT_TRUE(encoder->write(frame.data(), frame.size()));
+            ++handed;
+        }
+        ASSERT_EQ(kill(encoder->pid(), SIGKILL), 0);
+        const std::string file = encoder->output_file();
+        EXPECT_EQ(encoder->close(), 128 + SIGKILL);
+        const auto video = probe_video(file);
+        ASSERT_EQ(video.at("exit_code"), "0") << file;
+        const long kept = std::stol(video.at("nb_read_frames"));
+        std::printf("killed after %d s: %ld of %ld frames kept\n", seconds, kept, handed);
+        EXPECT_GE(kept, handed - 30) << file;
+        EXPECT_LE(kept, handed);
+        EXPECT_EQ(mp4_frames_kept(file), kept);
     }
-    // Wait until two fragments are on disk, with the pipe still open.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (count_of(read_file("killed.mp4"), "moof") < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(kill(encoder.pid(), SIGKILL), 0);
-    LogCapture log;
-    EXPECT_EQ(encoder.close(), 128 + SIGKILL);
-    EXPECT_TRUE(log.has_line("ORVANE (capture) ERROR: The encoder of 'killed.mp4' was ended by signal 9; its messages "
-                             "are in 'killed.mp4.log'."))
-        << log.text();
-
-    const auto video = probe_video("killed.mp4");
-    EXPECT_EQ(video.at("exit_code"), "0");
-    EXPECT_EQ(video.at("width"), "64");
-    EXPECT_GE(std::stoi(video.at("nb_read_frames")), 60);
 }
 
 TEST(CaptureEncoder, CtrlCInTheTerminalLeavesTheEncoderRunning) {
@@ -457,12 +461,12 @@ TEST(Termination, SignalsSetTheFlagWhicheverSideOfSdlInitTheyAreInstalled) {
 // render's with and without sound, at even and odd sizes and frame rates.
 TEST(EncoderArguments, StayExactlyAsTheEncoderHasAlwaysBeenCalled) {
     ScratchFolder scratch;  // no ffmpeg/ffmpeg here
-    const std::string fragmented = "-movflags +frag_keyframe+empty_moov+delay_moov+default_base_moof -flush_packets 1";
+    const std::string fragmented = "-frag_duration 500000 -movflags +frag_keyframe+empty_moov+delay_moov+default_base_moof -flush_packets 1";
     for (const auto& [width, height] : {std::pair{32, 24}, std::pair{33, 25}}) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         EXPECT_EQ(capture_encoder_arguments(width, height, "videos/0001.mp4"),
                   words("ffmpeg -r 60 -f rawvideo -pix_fmt rgba -s " + size +
-                        " -i - -cpu-used 10 -preset fast -y -crf 16 -b:v 2M -vf vflip -r 60 -g 60 " + fragmented +
+                        " -i - -cpu-used 10 -preset fast -tune zerolatency -y -crf 16 -b:v 2M -vf vflip -r 60 -g 30 " + fragmented +
                         " videos/0001.mp4"));
     }
 
@@ -476,12 +480,12 @@ TEST(EncoderArguments, StayExactlyAsTheEncoderHasAlwaysBeenCalled) {
     };
     RenderEncoding even = render("even.mp4", 64, 48, 60);
     EXPECT_EQ(render_encoder_arguments(even, EncoderSound{}),
-              words("ffmpeg -f rawvideo -pix_fmt rgba -s 64x48 -r 60 -i - -c:v libx264 -preset fast -crf 16 -b:v 2M "
-                    "-pix_fmt yuv420p -vf vflip -r 60 -g 60 -y " + fragmented + " even.mp4"));
+              words("ffmpeg -f rawvideo -pix_fmt rgba -s 64x48 -r 60 -i - -c:v libx264 -preset fast -tune zerolatency -crf 16 -b:v 2M "
+                    "-pix_fmt yuv420p -vf vflip -r 60 -g 30 -y " + fragmented + " even.mp4"));
     const RenderEncoding odd = render("odd.mp4", 33, 24, 29.97);
     EXPECT_EQ(render_encoder_arguments(odd, EncoderSound{}),
-              words("ffmpeg -f rawvideo -pix_fmt rgba -s 33x24 -r 29.97 -i - -c:v libx264 -preset fast -crf 16 "
-                    "-b:v 2M -vf vflip -r 29.97 -g 30 -y " + fragmented + " odd.mp4"));
+              words("ffmpeg -f rawvideo -pix_fmt rgba -s 33x24 -r 29.97 -i - -c:v libx264 -preset fast -tune zerolatency -crf 16 "
+                    "-b:v 2M -vf vflip -r 29.97 -g 15 -y " + fragmented + " odd.mp4"));
 
     const std::string sound_input = kEncoderSoundInput;
     EncoderSound stereo;
@@ -491,7 +495,7 @@ TEST(EncoderArguments, StayExactlyAsTheEncoderHasAlwaysBeenCalled) {
     EXPECT_EQ(render_encoder_arguments(even, stereo),
               words("ffmpeg -f rawvideo -pix_fmt rgba -s 64x48 -r 30 -thread_queue_size 8 -i - -probesize 32 "
                     "-analyzeduration 0 -f s16le -ar 44100 -ac 2 -i " + sound_input + " -map 0:v:0 -map 1:a:0 "
-                    "-c:v libx264 -preset fast -crf 16 -b:v 2M -pix_fmt yuv420p -vf vflip -r 30 -g 30 "
+                    "-c:v libx264 -preset fast -tune zerolatency -crf 16 -b:v 2M -pix_fmt yuv420p -vf vflip -r 30 -g 15 "
                     "-c:a aac -b:a 192k -y " + fragmented + " even.mp4"));
     EncoderSound mono;
     mono.sample_rate = 48000;
@@ -501,7 +505,7 @@ TEST(EncoderArguments, StayExactlyAsTheEncoderHasAlwaysBeenCalled) {
     EXPECT_EQ(render_encoder_arguments(fast, mono),
               words("ffmpeg -f rawvideo -pix_fmt rgba -s 1280x1023 -r 240 -thread_queue_size 24 -i - -probesize 32 "
                     "-analyzeduration 0 -f s16le -ar 48000 -ac 1 -i " + sound_input + " -map 0:v:0 -map 1:a:0 "
-                    "-c:v libx264 -preset fast -crf 16 -b:v 2M -vf vflip -r 240 -g 240 -c:a aac -b:a 192k -y " +
+                    "-c:v libx264 -preset fast -tune zerolatency -crf 16 -b:v 2M -vf vflip -r 240 -g 120 -c:a aac -b:a 192k -y " +
                     fragmented + " fast.mp4"));
 }
 

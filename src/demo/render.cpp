@@ -16,6 +16,7 @@
 #include "engine/capture.h"
 #include "graph/shader_include.h"
 #include "base/log.h"
+#include "base/utf8_path.h"
 #include "media/mp3_decode.h"
 
 namespace {
@@ -111,7 +112,7 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
                                               options.from_beat, options.to_beat);
     if (options.frames >= 0) encoding.frame_count = std::min(encoding.frame_count, options.frames);
     if (!engine.present()) return 1;
-    engine.start_capture(start_render_encoder(encoding));
+    engine.start_capture(start_render_encoder(encoding), encoding.fps);
     if (!engine.capturing()) {
         log_error(kRenderLogSite, "nothing rendered: the encoder for '" + encoding.file + "' did not start.");
         return 1;
@@ -146,8 +147,11 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
     log_line("");
     const int status = engine.stop_capture();
     if (!encoder_alive || status != 0) {
-        log_error(kRenderLogSite, "the encoder failed; '" + encoding.file + "' may be incomplete (see '" +
-                                      encoding.file + ".log').");
+        // An empty log was removed when the recording ended: not pointed at.
+        std::error_code error;
+        const std::string log = encoding.file + ".log";
+        log_error(kRenderLogSite, "the encoder failed; '" + encoding.file + "' may be incomplete" +
+                                      (std::filesystem::exists(utf8_path(log), error) ? " (see '" + log + "')." : "."));
         return 1;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();

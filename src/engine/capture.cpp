@@ -17,12 +17,14 @@ namespace {
 
 constexpr LogSite kCapture{"capture", 0};
 
-// Fragments start at each keyframe and every completed one is playable on
-// its own; packets are flushed as written. The moov box waits for the first
-// fragment so it can carry the edit list that starts B-frame video at time
-// 0 (without it the picture would lag the sound by two frames).
+// A fragment is cut at each keyframe and after at most half a second of
+// video, and every completed one is playable on its own; packets are flushed
+// as written, so a killed encoder loses at most the last half second. The
+// moov box waits for the first fragment so it can carry the edit list that
+// starts the video at time 0.
 const std::vector<std::string> kFragmentedOutput = {
-    "-movflags", "+frag_keyframe+empty_moov+delay_moov+default_base_moof", "-flush_packets", "1"};
+    "-frag_duration", "500000", "-movflags", "+frag_keyframe+empty_moov+delay_moov+default_base_moof",
+    "-flush_packets", "1"};
 
 // 9999 becomes 0000; otherwise the rightmost digit that is not '9' goes up.
 void increment(char (&digits)[5]) {
@@ -113,13 +115,16 @@ std::vector<std::string> encoder_arguments(const EncoderSettings& settings) {
     } else {
         append(arguments, {"-i", "-"});
     }
+    // No look-ahead, B-frames or frame threads: each frame is encoded as it
+    // arrives, so what was handed over reaches the file within a fragment.
     if (live)
-        append(arguments, {"-cpu-used", "10", "-preset", "fast", "-y", "-crf", "16", "-b:v", "2M"});
+        append(arguments, {"-cpu-used", "10", "-preset", "fast", "-tune", "zerolatency", "-y", "-crf", "16", "-b:v",
+                           "2M"});
     else
-        append(arguments, {"-c:v", "libx264", "-preset", "fast", "-crf", "16", "-b:v", "2M"});
+        append(arguments, {"-c:v", "libx264", "-preset", "fast", "-tune", "zerolatency", "-crf", "16", "-b:v", "2M"});
     // 4:2:0 plays everywhere but needs even sizes; otherwise the encoder picks.
     if (!live && settings.width % 2 == 0 && settings.height % 2 == 0) append(arguments, {"-pix_fmt", "yuv420p"});
-    const long keyframe_interval = std::max(1L, std::lround(settings.fps));
+    const long keyframe_interval = std::max(1L, std::lround(settings.fps / 2));
     append(arguments, {"-vf", "vflip", "-r", fps, "-g", std::to_string(keyframe_interval)});
     // No length limit: the sound comes with the frames and ends with them.
     if (sound) append(arguments, {"-c:a", "aac", "-b:a", "192k"});

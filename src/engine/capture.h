@@ -38,8 +38,9 @@ struct EncoderSettings {
 
 // The encoder command for settings, program first, file name last: the
 // frames on standard input, flipped, H.264 at the same quality for both,
-// a keyframe every second. Every keyframe starts a fragment of the MP4 that
-// plays on its own, so a killed encoder still leaves a playable file.
+// a keyframe every half second, no look-ahead. A fragment of the MP4 that
+// plays on its own is written at least every half second of video, so a
+// killed encoder still leaves a playable file missing at most that much.
 std::vector<std::string> encoder_arguments(const EncoderSettings& settings);
 // The encoder command for a live capture of width x height frames at 60
 // frames per second into file_name.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "base/log.h"
 #include "base/utf8_path.h"
@@ -26,6 +28,13 @@ std::size_t sound_bytes_for(const EncoderSound& sound, long frames) {
     const auto share = std::llround(static_cast<double>(frames) * sound.sample_rate / sound.frames_per_second);
     const long long samples = std::max<long long>(share, kSoundPacketSamples);
     return static_cast<std::size_t>(samples) * static_cast<std::size_t>(sound.channels) * sizeof(std::int16_t);
+}
+
+// Where the encoder's messages are, for a line that ends with the log; said
+// only while the log exists, so no line points at a removed one.
+std::string messages_in(const std::string& log_file) {
+    std::error_code error;
+    return std::filesystem::exists(utf8_path(log_file), error) ? "; its messages are in '" + log_file + "'." : ".";
 }
 
 }  // namespace
@@ -104,8 +113,9 @@ bool EncoderProcess::send_sound() {
 void EncoderProcess::fail(const std::string& error) {
     if (broken_) return;
     broken_ = true;
-    log_error(kCapture, "The encoder stopped reading frames for '" + output_file_ + "' (" + error +
-                            "); its messages are in '" + log_file_ + "'.");
+    if (report_failures_)
+        log_error(kCapture, "The encoder stopped reading frames for '" + output_file_ + "' (" + error + ")" +
+                                messages_in(log_file_));
 }
 
 int EncoderProcess::close() {
@@ -127,11 +137,12 @@ int EncoderProcess::close() {
         return exit_code_;
     }
     exit_code_ = end.exit_code;
+    if (!report_failures_) return exit_code_;
     if (end.signal != 0)
         log_error(kCapture, "The encoder of '" + output_file_ + "' was ended by signal " + std::to_string(end.signal) +
-                                "; its messages are in '" + log_file_ + "'.");
+                                messages_in(log_file_));
     else if (exit_code_ > 0)
         log_error(kCapture, "The encoder of '" + output_file_ + "' exited with code " + std::to_string(exit_code_) +
-                                "; its messages are in '" + log_file_ + "'.");
+                                messages_in(log_file_));
     return exit_code_;
 }

@@ -50,6 +50,8 @@ public:
     const std::string& log_file() const { return log_file_; }
     // The last argument, which names the output file.
     const std::string& output_file() const { return output_file_; }
+    // Frames handed over whole so far.
+    long frames_written() const { return frames_written_; }
 
     // Writes all size bytes of one frame, retrying interrupted and partial
     // writes, with the frame's share of the sound (what the sound pipe does
@@ -61,6 +63,9 @@ public:
     // code (128 + signal number when a signal ended it; -1 when it never ran).
     // A non-zero code is logged once. Calling it again returns the same code.
     int close();
+    // From now on a broken pipe or a failed exit is not logged here: the
+    // caller tells the whole failure in one line of its own.
+    void leave_failures_to_caller() { report_failures_ = false; }
 
 private:
     // Sends sound bytes owed up to now without blocking; false on a write error.
@@ -72,6 +77,7 @@ private:
     platform::Process* process_ = nullptr;
     bool frames_open_ = false;
     bool broken_ = false;
+    bool report_failures_ = true;
     int exit_code_ = -1;
     EncoderSound sound_;
     bool sound_open_ = false;

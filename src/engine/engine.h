@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/encoder_process.h"
+#include "engine/encoder_watch.h"
 #include "gl/gl_loader.h"
 #include "engine/hud.h"
 #include "platform/platform.h"
@@ -54,12 +55,14 @@ public:
     // Starts recording to the next free "videos/NNNN.mp4"; does nothing while
     // recording or when the encoder cannot start (logged).
     void start_capture();
-    // Records into an encoder of the caller's (an offline render); ignored
-    // while recording or when the encoder is not running.
-    void start_capture(std::unique_ptr<EncoderProcess> recording);
+    // Records into an encoder of the caller's (an offline render) at fps
+    // frames per second; ignored while recording or when the encoder is not
+    // running.
+    void start_capture(std::unique_ptr<EncoderProcess> recording, double fps = 60);
     // Hands over the last frame read back, closes the pipe and waits for the
     // encoder, so the file is complete. Returns the encoder's exit code (0
-    // when nothing was recording).
+    // when nothing was recording). A recording that failed, even one whose
+    // encoder exited 0, is told in one line and in the overlay.
     int stop_capture();
     bool capturing() const { return encoder != nullptr; }
 
@@ -96,4 +99,5 @@ private:
     bool ready_ = false;
     bool bindless_ = false;
     bool frame_pending_ = false;  // the pack buffer holds a frame not yet delivered
+    EncoderWatch watch_;          // of the running recording's encoder
 };

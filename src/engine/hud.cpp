@@ -102,13 +102,24 @@ bool make_hud(Hud& hud) {
     return true;
 }
 
+// The lines shown: the overlay's when shown, then the notice while it lasts,
+// cut into rows of the panel's width.
+std::vector<std::string> shown_lines(const Hud& hud) {
+    std::vector<std::string> lines;
+    if (hud.shown) lines = hud.lines;
+    if (!hud.notice.empty() && std::chrono::steady_clock::now() < hud.notice_until)
+        for (std::size_t at = 0; at < hud.notice.size(); at += kHudColumns)
+            lines.push_back(hud.notice.substr(at, kHudColumns));
+    return lines;
+}
+
 // The text as a grid of character codes; returns the panel's size in cells.
-void upload_text(const Hud& hud, int& columns, int& rows) {
+void upload_text(const Hud& hud, const std::vector<std::string>& lines, int& columns, int& rows) {
     std::uint8_t codes[kHudRows][kHudColumns] = {};
     columns = 0;
-    rows = std::min<int>(kHudRows, static_cast<int>(hud.lines.size()));
+    rows = std::min<int>(kHudRows, static_cast<int>(lines.size()));
     for (int row = 0; row < rows; ++row) {
-        const std::string& line = hud.lines[static_cast<std::size_t>(row)];
+        const std::string& line = lines[static_cast<std::size_t>(row)];
         const int length = std::min<int>(kHudColumns, static_cast<int>(line.size()));
         for (int column = 0; column < length; ++column) codes[row][column] = static_cast<std::uint8_t>(line[column]);
         columns = std::max(columns, length);
@@ -132,12 +143,13 @@ void hud_bounds(int window_width, int window_height, int bounds[4]) {
 }
 
 void draw_hud(Hud& hud, int window_width, int window_height) {
-    if (!hud.shown || hud.lines.empty()) return;
+    const std::vector<std::string> lines = shown_lines(hud);
+    if (lines.empty()) return;
     // A failed build keeps its program name, so it is tried and told once.
     if (hud.program == 0 && !make_hud(hud)) hud.shown = false;
     if (hud.vertex_array == 0) return;
     int columns = 0, rows = 0;
-    upload_text(hud, columns, rows);
+    upload_text(hud, lines, columns, rows);
     int bounds[4];
     hud_bounds(window_width, window_height, bounds);
     const int scale = hud_scale(window_height);
@@ -167,6 +179,11 @@ void draw_hud(Hud& hud, int window_width, int window_height) {
     glBindTextureUnit(kFontUnit, 0);
     glUseProgram(0);
     glDisable(GL_BLEND);
+}
+
+void show_notice(Hud& hud, std::string text) {
+    hud.notice = std::move(text);
+    hud.notice_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
 }
 
 void free_hud(Hud& hud) {

@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct Hud {
     bool shown = false;      // Tab toggles it
     bool burned_in = false;  // also in the frames read back for a recording
     std::vector<std::string> lines;
+    // A message shown under the lines, even with the overlay hidden, until then.
+    std::string notice;
+    std::chrono::steady_clock::time_point notice_until{};
     // GL objects, made on the first draw; 0 until then and after free_hud.
     GLuint program = 0, vertex_array = 0, font = 0, text = 0;
 };
@@ -34,5 +38,7 @@ void hud_bounds(int window_width, int window_height, int bounds[4]);
 // the texture units it used as it found them unset. Logs once and stays
 // hidden when its program fails to build (a driver fault).
 void draw_hud(Hud& hud, int window_width, int window_height);
+// Shows text as the notice for ten seconds.
+void show_notice(Hud& hud, std::string text);
 // Deletes the GL objects; harmless twice.
 void free_hud(Hud& hud);

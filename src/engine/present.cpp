@@ -1,11 +1,14 @@
 // Engine::present: show the frame, swap, pump events, run the engine keys.
 #include "engine/engine.h"
 #include "engine/capture.h"
+#include "base/log.h"
 #include "platform/platform.h"
 #include "engine/screen_pass.h"
 #include "graph/registry.h"
 
 namespace {
+
+constexpr LogSite kCapture{"capture", 0};
 
 MouseButton* button_of(Engine& engine, platform::MouseButtonId button) {
     switch (button) {
@@ -22,7 +25,8 @@ bool Engine::present() {
     if (!ready_) return false;
     if (capturing()) {
         deliver_frame();
-        if (!encoder->running()) stop_capture();  // the encoder died: end the recording here
+        // A dead or failing encoder ends the recording here.
+        if (!encoder->running() || encoder_failed(watch_, encoder->frames_written())) stop_capture();
     }
     show_screen();
     if (hud.burned_in) draw_hud(hud, width, height);
@@ -100,13 +104,17 @@ void Engine::start_capture() {
     start_capture(start_capture_encoder(width, height));
 }
 
-void Engine::start_capture(std::unique_ptr<EncoderProcess> recording) {
+void Engine::start_capture(std::unique_ptr<EncoderProcess> recording, double fps) {
     if (capturing() || !recording || !recording->running()) return;
     glBindBuffer(GL_PIXEL_PACK_BUFFER, pack_buffer);
     glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(pixels.size()), nullptr, GL_STREAM_READ);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    watch_ = watch_encoder(recording->output_file(), recording->log_file(), fps);
+    // stop_capture tells a failure in one line, with the watch's reason.
+    recording->leave_failures_to_caller();
     encoder = std::move(recording);
     frame_pending_ = false;
+    hud.notice.clear();
 }
 
 // The one place a recording ends: the encoder is closed, its status logged
@@ -116,6 +124,11 @@ int Engine::stop_capture() {
     deliver_frame();
     const int status = encoder->close();
     encoder.reset();
+    if (recording_failed(watch_, status)) {
+        const std::string line = failed_recording_line(watch_, status);
+        log_error(kCapture, line);
+        show_notice(hud, line);
+    }
     return status;
 }
 

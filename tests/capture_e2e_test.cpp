@@ -276,4 +276,13 @@ TEST_F(CaptureEndToEndTest, WatchEndsAnEncoderThatReadsOnButStopsWriting) {
         EXPECT_EQ(engine->stop_capture(), 0);
         EXPECT_EQ(log.text(), "");
     }
+    {
+        // Only the last write fails and the encoder still exits 0: a failure all the same.
+        LogCapture log;
+        record("cat >\"$1\"; echo \"Error closing file $1: No space left on device\" >&2; exit 0",
+               "videos/closing.mp4", 5, said);
+        EXPECT_NE(engine->stop_capture(), 0);
+        EXPECT_NE(log.text().find("Recording 'videos/closing.mp4' failed: No space left on device."), std::string::npos)
+            << log.text();
+    }
 }

@@ -62,7 +62,8 @@ public:
     // Hands over the last frame read back, closes the pipe and waits for the
     // encoder, so the file is complete. Returns the encoder's exit code (0
     // when nothing was recording). A recording that failed, even one whose
-    // encoder exited 0, is told in one line and in the overlay.
+    // encoder exited 0, is told in one line and in the overlay, and returns
+    // non-zero.
     int stop_capture();
     bool capturing() const { return encoder != nullptr; }
 

@@ -117,19 +117,20 @@ void Engine::start_capture(std::unique_ptr<EncoderProcess> recording, double fps
     hud.notice.clear();
 }
 
-// The one place a recording ends: the encoder is closed, its status logged
-// by the encoder and returned, whether it is still reading or already died.
+// The one place a recording ends: the encoder is closed, whether it is still
+// reading or already died, and a failure is told in one line. Returns the
+// encoder's status, or 1 for an encoder that exited 0 after a failure.
 int Engine::stop_capture() {
     if (!capturing()) return 0;
     deliver_frame();
     const int status = encoder->close();
     encoder.reset();
-    if (recording_failed(watch_, status)) {
-        const std::string line = failed_recording_line(watch_, status);
-        log_error(kCapture, line);
-        show_notice(hud, line);
-    }
-    return status;
+    if (!recording_failed(watch_, status)) return status;
+    const std::string line = failed_recording_line(watch_, status);
+    log_error(kCapture, line);
+    show_notice(hud, line);
+    // An encoder that exited 0 after a failed write still failed.
+    return status != 0 ? status : 1;
 }
 
 // Starts an asynchronous copy of the window's picture into the pack buffer.

@@ -165,11 +165,10 @@ TEST(SkeletonFiles, MissingFilesAreReportedAndReadAsEmpty) {
     ASSERT_EQ(poses.angles.size(), 1u);
     EXPECT_EQ(poses.angles[0], (std::vector<float>{0.0f, 0.0f}));
     EXPECT_EQ(poses.scales[0], (std::vector<float>{1.0f, 1.0f}));
+    // Said once each, and never followed by "loaded".
     EXPECT_EQ(log.text(),
               "ORVANE (skeleton) ERROR: Mesh file 'no/such.luu' couldn't be opened; the mesh is empty.\n"
-              "loaded 'no/such.luu'!\n"
-              "ORVANE (skeleton) ERROR: Pose file 'no/such.ele' couldn't be opened; using one rest pose of 2 joints.\n"
-              "loaded 'no/such.ele'!\n");
+              "ORVANE (skeleton) ERROR: Pose file 'no/such.ele' couldn't be opened; using one rest pose of 2 joints.\n");
 }
 
 TEST(MeshFile, BadFilesStopAtTheFaultAndKeepWholeRecords) {

@@ -173,7 +173,8 @@ MeshRead load_mesh_file(const std::string& file) {
     Mesh& mesh = read.mesh;
     TextReader reader(kSkeletonLogSite, "Mesh file", file);
     bool joints_read = false;
-    if (reader.open(asset_path(file))) {
+    const bool opened = reader.open(asset_path(file));
+    if (opened) {
         std::string path;
         if (reader.read_word(path, [] { return std::string("the image path"); })) mesh.image_path = path;
         read_vertices(reader, mesh.vertices, mesh.weights, mesh.joint_ids);
@@ -194,7 +195,8 @@ MeshRead load_mesh_file(const std::string& file) {
                       " weight 0.");
     }
     derive_bind_pose(mesh.joints, mesh.bones, mesh.joint_offsets, mesh.inverse_bind);
-    log_line("loaded '" + file + "'!");
+    // A missing file was reported as such; nothing was loaded.
+    if (opened) log_line("loaded '" + file + "'!");
     return read;
 }
 
@@ -207,7 +209,8 @@ ReadStatus load_pose_file(const std::string& file, std::vector<std::vector<float
     TextReader reader(kSkeletonLogSite, "Pose file", file);
     ReadStatus status = ReadStatus::missing;
     std::int32_t joint_count = 2;
-    if (reader.open(asset_path(file))) {
+    const bool opened = reader.open(asset_path(file));
+    if (opened) {
         read_poses(reader, pose_angles, pose_scales, pose_offsets, joint_count);
         status = reader.status();
     } else {
@@ -218,7 +221,7 @@ ReadStatus load_pose_file(const std::string& file, std::vector<std::vector<float
         pose_scales.emplace_back(joint_count, 1.0f);
         pose_offsets.emplace_back(joint_count, Vector<3, float>{});
     }
-    log_line("loaded '" + file + "'!");
+    if (opened) log_line("loaded '" + file + "'!");
     return status;
 }
 

@@ -27,7 +27,7 @@ if [ $# -gt 0 ]; then shift; fi
 # Mesa's GL driver (the software renderer where there is no GPU driver).
 demo_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libmpg123-dev libimgui-dev libpulse-dev
+  libsdl2-dev libsdl2-image-dev libpng-dev libmpg123-dev libimgui-dev libpulse-dev
   libgl-dev libegl-dev libgl1-mesa-dri
 )
 # The Linux tests: GoogleTest and Google Benchmark; ffmpeg (recording and

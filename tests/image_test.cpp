@@ -133,10 +133,15 @@ TEST_F(ImageTest, BadFilesLogOnceAndKeepWhatWasThere) {
     write_file("truncated.png", whole.substr(0, whole.size() / 2));
     write_file("text.png", "this is not a picture\n");
     write_empty_png("empty.png");
-    for (const char* path : {"missing.png", "truncated.png", "text.png", "empty.png"}) {
+    write_file("distances.png", read_file(test_data("pictures/bad_distances.png")));
+    for (const char* path : {"missing.png", "truncated.png", "text.png", "empty.png", "distances.png"}) {
         LogCapture log;
         Image& failed = load_image(std::string("bad_") + path, path);
-        EXPECT_EQ(log.text(), std::string("ORVANE (image:250) ERROR: Image '") + path + "' couldn't be loaded.\n");
+        // One line, naming the decoder's reason.
+        const std::string start = std::string("ORVANE (image:250) ERROR: Image '") + path + "' couldn't be loaded: ";
+        EXPECT_EQ(log.text().rfind(start, 0), 0u) << log.text();
+        EXPECT_GT(log.text().size(), start.size() + 1) << log.text();
+        EXPECT_EQ(log.text().find('\n'), log.text().size() - 1) << log.text();
         EXPECT_EQ(failed.width, 0) << path;
         EXPECT_EQ(failed.height, 0) << path;
         EXPECT_NE(failed.texture, 0u) << path;  // safe to sample: one transparent texel
@@ -146,10 +151,12 @@ TEST_F(ImageTest, BadFilesLogOnceAndKeepWhatWasThere) {
     // A reload that fails leaves the working picture in place.
     Image& good = load_image("good", "good.png");
     const GLuint texture = good.texture;
-    good.path = "truncated.png";
     LogCapture log;
+    good.path = "distances.png";
     good.load();
-    EXPECT_EQ(log.text(), "ORVANE (image:250) ERROR: Image 'truncated.png' couldn't be loaded.\n");
+#ifndef _WIN32
+    EXPECT_EQ(log.text(), "ORVANE (image:250) ERROR: Image 'distances.png' couldn't be loaded: IDAT: invalid distances set\n");
+#endif
     EXPECT_EQ(good.texture, texture);
     EXPECT_EQ(good.width, 2);
     EXPECT_EQ(texture_bytes(good)[0], (Rgba{3, 3, 3, 255}));

@@ -133,7 +133,8 @@ TEST_F(LayerTest, SamplersCullingAndBloomByWholeName) {
     EXPECT_EQ(node("liukuhihna_päädyt.render").cull_face, 0u);
     EXPECT_EQ(node("alusta.render").cull_face, static_cast<GLenum>(GL_BACK));
     // "alus" asks for its extra pictures, which this scene lacks: each is named.
-    EXPECT_TRUE(log.has_line("ORVANE (image:250) ERROR: Image 'assets/gfx/taustat/maa.tif' couldn't be loaded."));
+    EXPECT_TRUE(log.has_line("ORVANE (image:250) ERROR: Image 'assets/gfx/taustat/maa.tif' couldn't be loaded: No such file "
+                             "or directory"));
 
     // Drawn into "primary", the bloom layer writes its bloom into
     // "bloom_primary"; drawn into "screen", into "bloom". After each draw the

@@ -20,7 +20,8 @@ const Words kPicture = {0xFFFF0000, 0x8000FF00, 0xFFFF00FF, 0xFF0000FF, 0x00FFFF
 
 Words decoded(const std::string& name, int width, int height) {
     platform::Picture picture;
-    EXPECT_TRUE(platform::decode_picture(test_data("pictures/" + name), picture)) << name;
+    std::string why;
+    EXPECT_TRUE(platform::decode_picture(test_data("pictures/" + name), picture, why)) << name << ": " << why;
     EXPECT_EQ(picture.width, width) << name;
     EXPECT_EQ(picture.height, height) << name;
     return picture.pixels;
@@ -41,7 +42,8 @@ TEST(PictureDecode, EveryFileTypeGivesTheSameWords) {
 
     // A UTF-8 name, as the art spells it.
     platform::Picture art;
-    EXPECT_TRUE(platform::decode_picture(VELMORA_SOURCE_ROOT "/assets/gfx/alus/liukuhihna_päädyt.png", art));
+    std::string why;
+    EXPECT_TRUE(platform::decode_picture(VELMORA_SOURCE_ROOT "/assets/gfx/alus/liukuhihna_päädyt.png", art, why));
     EXPECT_EQ(art.width, 1024);
 
     // JPEG is lossy: each half keeps its colour within a few steps, opaque.
@@ -57,14 +59,25 @@ TEST(PictureDecode, EveryFileTypeGivesTheSameWords) {
     }
 }
 
-TEST(PictureDecode, FilesThatHoldNoPictureFailAndLeaveNothing) {
+TEST(PictureDecode, FilesThatHoldNoPictureFailWithTheDecodersReasonAndLeaveNothing) {
     const std::string whole = read_file(test_data("pictures/rgba.png"));
     write_file("truncated.png", whole.substr(0, whole.size() / 2));
     write_file("text.png", "this is not a picture\n");
-    for (const char* name : {"missing.png", "truncated.png", "text.png"}) {
+    write_file("distances.png", read_file(test_data("pictures/bad_distances.png")));
+    for (const char* name : {"missing.png", "truncated.png", "text.png", "distances.png"}) {
         platform::Picture picture;
-        EXPECT_FALSE(platform::decode_picture(name, picture)) << name;
+        std::string why;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(platform::decode_picture(name, picture, why)) << name;
+        // The reason comes back to the caller, and only there.
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
+        EXPECT_FALSE(why.empty()) << name;
         EXPECT_TRUE(picture.pixels.empty()) << name;
+#ifndef _WIN32
+        if (std::string(name) == "distances.png") {
+            EXPECT_EQ(why, "IDAT: invalid distances set");
+        }
+#endif
     }
 }
 

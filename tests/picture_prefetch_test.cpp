@@ -41,7 +41,7 @@ TEST_F(PicturePrefetchTest, DecodedAheadLoadsTheSameAndIsTakenOnce) {
     const Image& ahead = load_image("ahead", "ahead.png", false);
     EXPECT_EQ(log.text(), "");
     load_image("broken", "broken.png", false);
-    EXPECT_NE(log.text().find("Image 'broken.png' couldn't be loaded."), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("Image 'broken.png' couldn't be loaded: "), std::string::npos) << log.text();  // the reason crosses threads
 
     drop_prefetched_pictures();
     const Image& on_the_spot = load_image("on_the_spot", "ahead.png", false);

@@ -59,7 +59,7 @@ PicturePrefetch& prefetch() {
 
 bool decode_picture_now(const std::string& path, DecodedPicture& picture) {
     platform::Picture decoded;
-    if (!platform::decode_picture(asset_path(path), decoded)) return false;
+    if (!platform::decode_picture(asset_path(path), decoded, picture.why)) return false;
     picture.width = decoded.width;
     picture.height = decoded.height;
     picture.pixels.resize(decoded.pixels.size());

@@ -12,10 +12,11 @@ struct DecodedPicture {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;  // ARGB words, bottom row first
+    std::string why;                    // when decoding failed: the decoder's reason, if it gave one
 };
 
 // Decodes, flips and colour-keys the picture at path (an asset path) now;
-// false when it is not one.
+// false, with picture.why, when it is not one.
 bool decode_picture_now(const std::string& path, DecodedPicture& picture);
 // The prefetched picture of path when there is one (waiting for it if the
 // worker is decoding it), else decoded here.

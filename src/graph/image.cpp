@@ -112,6 +112,11 @@ void upload_picture(Image& image, const DecodedPicture& picture) {
     make_handles(image, image.mipmaps);
 }
 
+// The error line of a picture that did not load, with the decoder's reason.
+std::string not_loaded(const std::string& path, const std::string& why) {
+    return "Image '" + path + "' couldn't be loaded" + (why.empty() ? std::string(".") : ": " + why);
+}
+
 }  // namespace
 
 bool sampler_needs_mipmaps(int sampler_index) {
@@ -188,7 +193,7 @@ void Image::load() {
     if (path.empty()) return;
     DecodedPicture picture;
     if (!decode_picture(path, picture)) {
-        log_error(log_site::image_load, "Image '" + path + "' couldn't be loaded.");
+        log_error(log_site::image_load, not_loaded(path, picture.why));
         if (texture != 0) return;
         // Never sampled through a missing texture: one transparent texel.
         const std::uint32_t clear = 0;
@@ -207,7 +212,7 @@ bool reload_picture(Image& image) {
     DecodedPicture picture;
     if (image.path.empty()) return false;
     if (!decode_picture_now(image.path, picture)) {
-        log_error(log_site::image_load, "Image '" + image.path + "' couldn't be loaded.");
+        log_error(log_site::image_load, not_loaded(image.path, picture.why));
         return false;
     }
     upload_picture(image, picture);

@@ -150,8 +150,10 @@ struct Picture {
 
 // Decodes a PNG, JPEG or TIFF file (paletted, grey and alpha-less files
 // become opaque BGRA). False, leaving picture empty, when the file is
-// missing, unreadable or holds no pixels. Safe to call from a second thread.
-bool decode_picture(const std::string& file, Picture& picture);
+// missing, unreadable or holds no pixels, with the decoder's reason in why
+// (empty when it gave none); nothing is printed. Safe to call from a second
+// thread.
+bool decode_picture(const std::string& file, Picture& picture, std::string& why);
 // Starts and stops what decode_picture needs (GDI+ on Windows); nested
 // calls are counted. decode_picture starts it itself when needed.
 void start_picture_decoding();

@@ -15,7 +15,9 @@ using std::min;
 #include <gdiplus.h>
 
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -35,6 +37,18 @@ struct GdiplusHold {
     GdiplusHold& operator=(const GdiplusHold&) = delete;
 };
 
+// The name of a GDI+ status, for the reason a picture did not load.
+std::string status_name(Gdiplus::Status status) {
+    static const char* const kNames[] = {
+        "Ok", "GenericError", "InvalidParameter", "OutOfMemory", "ObjectBusy", "InsufficientBuffer",
+        "NotImplemented", "Win32Error", "WrongState", "Aborted", "FileNotFound", "ValueOverflow", "AccessDenied",
+        "UnknownImageFormat", "FontFamilyNotFound", "FontStyleNotFound", "NotTrueTypeFont",
+        "UnsupportedGdiplusVersion", "GdiplusNotInitialized", "PropertyNotFound", "PropertyNotSupported",
+    };
+    const auto index = static_cast<std::size_t>(status);
+    return "GDI+ status " + (index < std::size(kNames) ? std::string(kNames[index]) : std::to_string(index));
+}
+
 }  // namespace
 
 namespace platform {
@@ -53,14 +67,19 @@ void stop_picture_decoding() {
     gdiplus_token = 0;
 }
 
-bool decode_picture(const std::string& file, Picture& picture) {
+bool decode_picture(const std::string& file, Picture& picture, std::string& why) {
     picture = {};
+    why.clear();
     const std::wstring wide = media::wide_path(file);
-    if (wide.empty()) return false;
+    if (wide.empty()) {
+        why = "the name is not UTF-8";
+        return false;
+    }
     const GdiplusHold hold;
     Gdiplus::GpBitmap* bitmap = nullptr;
-    if (gdip::GdipCreateBitmapFromFile(wide.c_str(), &bitmap) != Gdiplus::Ok) {
+    if (const Gdiplus::Status status = gdip::GdipCreateBitmapFromFile(wide.c_str(), &bitmap); status != Gdiplus::Ok) {
         if (bitmap) gdip::GdipDisposeImage(bitmap);
+        why = status_name(status);
         return false;
     }
     UINT width = 0, height = 0;
@@ -70,9 +89,15 @@ bool decode_picture(const std::string& file, Picture& picture) {
     // opaque) to these 0xAARRGGBB words while it locks.
     Gdiplus::BitmapData locked{};
     const Gdiplus::GpRect whole(0, 0, static_cast<INT>(width), static_cast<INT>(height));
-    const bool ok = width > 0 && height > 0 &&
-                    gdip::GdipBitmapLockBits(bitmap, &whole, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB,
-                                             &locked) == Gdiplus::Ok;
+    const bool has_pixels = width > 0 && height > 0;
+    const Gdiplus::Status lock =
+        has_pixels ? gdip::GdipBitmapLockBits(bitmap, &whole, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &locked)
+                   : Gdiplus::Ok;
+    const bool ok = has_pixels && lock == Gdiplus::Ok;
+    if (!has_pixels)
+        why = "it holds no pixels";
+    else if (!ok)
+        why = status_name(lock);
     if (ok) {
         picture.width = static_cast<int>(locked.Width);
         picture.height = static_cast<int>(locked.Height);

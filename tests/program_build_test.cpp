@@ -79,7 +79,7 @@ TEST_F(ProgramBuildTest, StagesCompileFragmentFirstWithThePreambleAndLineOneMapp
     EXPECT_EQ(build.program, 0u);
     const std::string& text = log.text();
     EXPECT_EQ(text.rfind("ORVANE (node:79) WARNING: compile error in both_broken.glsl/fragment:\n> ", 0), 0u) << text;
-    EXPECT_NE(text.find("0:8("), std::string::npos) << "file line 8 is reported as line 8: " << text;
+    EXPECT_NE(text.find("shaders/both_broken.glsl:8("), std::string::npos) << "file line 8 is reported as line 8: " << text;
     EXPECT_EQ(text.find("vertex_error_here"), std::string::npos);
     EXPECT_EQ(text.find("compile error in both_broken.glsl/vertex"), std::string::npos);
 
@@ -92,7 +92,8 @@ TEST_F(ProgramBuildTest, StagesCompileFragmentFirstWithThePreambleAndLineOneMapp
                                                    "}\n"
                                                    "#endif\n");
     build_program(vertex_only, "");
-    EXPECT_NE(log.text().find("compile error in vertex_error.glsl/vertex:\n> 0:3("), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("compile error in vertex_error.glsl/vertex:\n> shaders/vertex_error.glsl:3("), std::string::npos)
+        << log.text();
 
     // The prelude comes before the file: a name it defines is usable there.
     const std::string uses_prelude = scratch_shader("uses_prelude",

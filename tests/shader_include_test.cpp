@@ -55,7 +55,10 @@ TEST_F(ShaderIncludeTest, IncludedFilesBuildAndCompileErrorsNameTheirFileAndLine
     write_file("assets/shaders/main.glsl", std::string(kMain).replace(std::string(kMain).find("colour();"), 9, "x;"));
     log.clear();
     EXPECT_EQ(build_program("assets/shaders/main.glsl", "").kind, 0);
-    EXPECT_NE(log.text().find("> 0:7("), std::string::npos) << log.text();
+    // The main file is named as its includes are, in the one warning.
+    EXPECT_NE(log.text().find("> assets/shaders/main.glsl:7("), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("0:7("), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("compile error"), log.text().rfind("compile error")) << log.text();
     EXPECT_EQ(last_shader_error().rfind("assets/shaders/main.glsl:7(", 0), 0u) << last_shader_error();
 
     // An include in the block the fragment stage skips leaves its lines the file's own.

@@ -96,7 +96,8 @@ std::string stage_source(const char* stage, const std::string& prelude, const st
 }
 
 // Builds from text already holding its includes; files names the source
-// strings in compiler logs, and failure receives one line saying why.
+// strings in compiler logs (the main file too, as its includes are), and
+// failure receives one line saying why.
 ProgramBuild build_from_source(const std::string& name, const std::string& text, const std::string& prelude,
                                const std::vector<std::string>& files, std::string& failure) {
     ProgramBuild build;
@@ -119,9 +120,9 @@ ProgramBuild build_from_source(const std::string& name, const std::string& text,
         glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
         if (!compiled) {
             const std::string log = shader_log(shader);
-            log_warning(log_site::shader_compile,
-                        "compile error in " + label + ":\n> " + quote_lines(name_source_strings(log, files, false)));
-            failure = first_line(name_source_strings(log, files, true));
+            const std::string named = name_source_strings(log, files, true);
+            log_warning(log_site::shader_compile, "compile error in " + label + ":\n> " + quote_lines(named));
+            failure = first_line(named);
             for (GLuint earlier : shaders) {
                 glDetachShader(build.program, earlier);
                 glDeleteShader(earlier);
@@ -179,5 +180,6 @@ ProgramBuild build_program(const std::string& path, const std::string& prelude) 
 
 ProgramBuild build_program_text(const std::string& name, const std::string& text, const std::string& prelude) {
     std::string failure;
-    return build_from_source(name, text, prelude, {name}, failure);
+    // No file to name: the compiler's own source-string numbers stay.
+    return build_from_source(name, text, prelude, {}, failure);
 }

@@ -210,6 +210,18 @@ TEST_F(LayerTest, MeshWithoutJointsIsLeftOutWithItsName) {
 
     Layer missing(animation, "ghost", "assets/gfx/ghost", *engine);
     EXPECT_FALSE(missing.usable());
+
+    // A mesh without its shader file: said once, nothing built or drawn.
+    write_file("assets/gfx/noshader.luu", read_file("assets/gfx/testbox.luu"));
+    write_file("assets/gfx/noshader.ele", read_file("assets/gfx/testbox.ele"));
+    log.clear();
+    Layer unshaded(animation, "noshader", "assets/gfx/noshader", *engine);
+    unshaded.draw(0.0f, Matrix4::identity(), "screen", "bloom");
+    unshaded.draw(0.1f, Matrix4::identity(), "screen", "bloom");
+    EXPECT_FALSE(unshaded.usable());
+    EXPECT_EQ(log.text(), "loaded 'assets/gfx/noshader.luu'!\n"
+                          "ORVANE (layer) ERROR: layer 'noshader' is left out: its shader "
+                          "'assets/shaders/noshader.glsl' is missing.\n");
 }
 
 TEST_F(LayerTest, ReloadTakesTheWholeNewMeshOrNothing) {

@@ -1,6 +1,7 @@
 // Layer construction, binding and drawing.
 #include "demo/layer.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "assets/skeleton.h"
@@ -76,6 +77,8 @@ std::string shared_mesh_clash(const std::string& name, std::size_t vertices, std
            " does not match the layer of that name " + mesh_sizes(shared_vertices, shared_indices, shared_joints);
 }
 
+std::string shader_file(const std::string& name) { return "assets/shaders/" + name + ".glsl"; }
+
 std::string after_last_slash(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -111,6 +114,11 @@ Layer::Layer(Animation& animation_, std::string name_, std::string path_, const 
         log_warning(kLayerLogSite, "layer '" + name + "' is left out: its mesh '" + mesh_file + "' " + clash + ".");
         return;
     }
+    // Said once here, rather than as a link error and warnings at every draw.
+    if (const std::string shader = shader_file(name); !std::filesystem::is_regular_file(utf8_path(asset_path(shader)))) {
+        log_error(kLayerLogSite, "layer '" + name + "' is left out: its shader '" + shader + "' is missing.");
+        return;
+    }
     load_pose_file(path + ".ele", pose_angles, pose_scales, pose_offsets);
     scratch_ = make_pose_scratch(pose_angles);
     posed_joints = mesh.joints;
@@ -141,7 +149,7 @@ void Layer::rebind(const Engine& engine) {
 
 // Node, colour image, vertex and index buffers, outputs, pose block, culling.
 void Layer::bind() {
-    Node& render = make_node(render_name_, "assets/shaders/" + name + ".glsl");
+    Node& render = make_node(render_name_, shader_file(name));
     const Image& depth = image("depth");
     render.texture("image", image(texture_name), image_sampler_of(name));
     render.input("position", buffer(name + ".verts"));

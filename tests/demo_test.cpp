@@ -9,6 +9,7 @@
 #include "demo/particles.h"
 #include "demo/timeline.h"
 #include "base/log.h"
+#include "engine/screen_pass.h"
 #include "graph/registry.h"
 #include "support/files.h"
 #include "support/environment.h"
@@ -139,6 +140,29 @@ TEST_F(DemoTest, CamerasAreChosenByThePoseTrackAndReportedOnChange) {
               "TWO CAMERAS (0, 1\n"
               "SINGLE CAMERA (1, 1\n"
               "TWO CAMERAS (1, 0\n");
+}
+
+// Where no layer draws, a frame shows the engine's scene clear colour, with
+// one camera or two: the check of what the scenery covers relies on it. The
+// second one-camera frame starts from what the first left behind.
+TEST_F(DemoTest, FramesStartFromTheSceneClearColour) {
+    ASSERT_TRUE(build_demo_graph(*scene));
+    const Vector<4, float> bare{0.0f, 64.0f, 0.0f, 0.0f};
+    engine->scene_clear = bare;
+    clear_screen(bare);
+    const auto corner_green = [](const char* name) {
+        float texel[4] = {};
+        glGetTextureSubImage(image(name).texture, 0, 1, 1, 0, 1, 1, 1, GL_RGBA, GL_FLOAT, sizeof texel, texel);
+        return texel[1];
+    };
+    for (const float t : {2.0f, 3.0f}) {
+        compose_frame(*scene, t);
+        EXPECT_EQ(corner_green("screen"), bare.y) << "beat " << t;
+        engine->present();
+    }
+    compose_frame(*scene, 6.0f);
+    EXPECT_EQ(corner_green("primary"), bare.y);
+    EXPECT_EQ(corner_green("secondary"), bare.y);
 }
 
 TEST_F(DemoTest, ParticlesAreEmittedIntoTheRing) {

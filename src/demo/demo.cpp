@@ -113,7 +113,7 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
         begin_frame(times);
         begin_overlay_frame(overlay, engine.hud.shown);
         if (frame_needs_drawing(transport)) {
-            if (engine.hold_screen) clear_screen();  // a held picture is drawn anew
+            if (engine.hold_screen) clear_screen(engine.scene_clear);  // a held picture is drawn anew
             compose_frame(scene, t);
         }
         engine.hold_screen = transport.paused;

@@ -11,12 +11,14 @@
 namespace {
 
 // Clears the three bloom images through the one layer node that can write
-// them, leaving its bloom output on "bloom".
-void clear_bloom_images() {
+// them, leaving its bloom output on "bloom". The clear reaches the picture
+// that node last drew into too ("screen" after one camera), so it takes the
+// scene's clear colour.
+void clear_bloom_images(Vector<4, float> color) {
     Node& bloom_writer = node("vahtimestari.render");
     for (const char* target : {"bloom_secondary", "bloom_primary", "bloom"}) {
         bloom_writer.output("out_bloom", image(target));
-        bloom_writer.clear(kClearColor);
+        bloom_writer.clear(color);
     }
 }
 
@@ -77,7 +79,7 @@ void compose_frame(DemoScene& scene, float t) {
     const Matrix4 c1 = shaken_camera(scene.animations[4], t, shake);
 
     node("pilotti.render").clear_depth(1.0f);
-    clear_bloom_images();
+    clear_bloom_images(scene.engine.scene_clear);
     set_grading(scene, t);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -90,7 +92,7 @@ void compose_frame(DemoScene& scene, float t) {
         scene.camera_mode = CameraMode::one_camera;
     } else {
         if (scene.camera_mode == CameraMode::one_camera) log_camera_change("TWO CAMERAS (", cameras);
-        node("clearer").clear(kClearColor);
+        node("clearer").clear(scene.engine.scene_clear);
         draw_layers(scene, t, c0, "primary", "bloom_primary");
         node("pilotti.render").clear_depth(1.0f);
         draw_layers(scene, t, c1, "secondary", "bloom_secondary");

@@ -14,6 +14,7 @@
 #include "engine/encoder_watch.h"
 #include "gl/gl_loader.h"
 #include "engine/hud.h"
+#include "engine/screen_pass.h"
 #include "platform/platform.h"
 
 enum class DisplayMode : std::int32_t { fullscreen = 0, windowed = 1, hidden = 2 };
@@ -84,6 +85,9 @@ public:
     std::string title;
     Hud hud;  // the author's overlay, drawn over the picture by present (Tab)
     bool hold_screen = false;  // present keeps "screen" as it is (a paused picture)
+    // What "screen" and the demo's camera and bloom images are cleared to
+    // each frame; a check of what the scenery covers sets a colour no art uses.
+    Vector<4, float> scene_clear = kClearColor;
 
 private:
     bool open_window();

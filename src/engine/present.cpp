@@ -34,7 +34,7 @@ bool Engine::present() {
     if (capturing()) read_back_frame();
     if (!hud.burned_in) draw_hud(hud, width, height);
     platform::swap_buffers(window);
-    if (!hold_screen) clear_screen();
+    if (!hold_screen) clear_screen(scene_clear);
 
     for (bool& pressed : key_pressed) pressed = false;
     left.pressed = right.pressed = middle.pressed = false;

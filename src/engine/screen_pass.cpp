@@ -35,7 +35,7 @@ void build_screen_pass(int width, int height) {
 
 void show_screen() { node("final").run(); }
 
-void clear_screen() { node("clear").clear(kClearColor); }
+void clear_screen(Vector<4, float> color) { node("clear").clear(color); }
 
 void clear_window(int width, int height) {
     glClearColor(kClearColor.x, kClearColor.y, kClearColor.z, kClearColor.w);

@@ -15,8 +15,8 @@ inline constexpr Vector<4, float> kClearColor{0.01f, 0.01f, 0.01f, 0.0f};
 void build_screen_pass(int width, int height);
 // Draws "screen" into the window's back buffer through "final".
 void show_screen();
-// Clears "screen" to kClearColor.
-void clear_screen();
+// Clears "screen" to color.
+void clear_screen(Vector<4, float> color = kClearColor);
 // Clears the window's width x height back buffer to kClearColor, depth 1.
 void clear_window(int width, int height);
 // Empties the whole registry: nodes, buffers, then images and samplers.

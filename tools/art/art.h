@@ -33,5 +33,8 @@ bool write_layer(const Output& out, const std::string& prefix, const Rig& rig, c
 // at pixel pivot; the mesh is a grid of cell pixels.
 Rig flat_rig(const Canvas& canvas, const std::string& image_path, V2 pivot, float cell = 64.0f);
 
+// The launch pad's picture, pixels; 576 rows of it are 1.25 world units high.
+inline constexpr int kPadWidth = 1280, kPadHeight = 960;
+
 inline constexpr float kPi = 3.14159265f;
 inline float degrees(float d) { return d * kPi / 180.0f; }

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "art.h"
 #include "keys.h"
 #include "score.h"
 
@@ -135,7 +136,7 @@ void intro(Scene& s) {
     s.camera1().pose.add(b.intro, 0);
 
     Entry& pad = s.layer("laituri");
-    pad.cut(b.intro, 0.0f, 0.12f, 1.8f, 1.25f);
+    pad.cut(b.intro, 0.0f, 0.12f, 1.8f, 1.25f * static_cast<float>(kPadHeight) / 576.0f);
     Entry& rain = s.layer("pisara");
     rain.cut(b.intro, 0.0f, 0.1f, -1.0f, 1.3f);
     rain.move(b.build, 0.1f, 0.1f, -1.0f, 1.3f);
@@ -176,7 +177,8 @@ void build(Scene& s) {
     pilot.step(b.build + 8, 5, 0.5f);
     pilot.step(b.build + 9, 1, 0.5f);
     pilot.move(b.build + 9, 0.24f, -0.16f, 0.5f, 0.42f);
-    pilot.hide(b.build + 9.5f);
+    // Into the hatch: shrinks towards it as it closes, rather than vanishing.
+    pilot.move(b.build + 10, 0.41f, -0.09f, 0.5f, 0.0f);
     for (const char* name : {"alus", "pylly"}) {
         Entry& e = s.layer(name);
         e.step(b.build + 3, name[0] == 'a' ? 1 : 4, 1.0f);
@@ -237,7 +239,7 @@ void theme(Scene& s) {
     shot(s.camera0(), t + 32, t + 40, {kCabinX, 0.0f, 1.0f}, {kCabinX + 0.02f, -0.04f, 0.9f});
     shot(s.camera0(), t + 40, t + 48, {kCabinX - 0.15f, -0.24f, 0.48f}, {kCabinX + 0.15f, -0.24f, 0.48f});
     shot(s.camera0(), t + 48, t + 56, {kCabinX, -0.06f, 0.78f}, {kCabinX, -0.04f, 0.74f, -0.02f});
-    shot(s.camera0(), t + 56, b.brk, {kCabinX, 0.0f, 0.95f}, {kCabinX, 0.04f, 1.15f});
+    shot(s.camera0(), t + 56, b.brk, {kCabinX, 0.0f, 0.95f}, {kCabinX, 0.01f, 1.12f});
 
     Entry& caretaker = s.layer("vahtimestari");
     Entry& pilot = s.layer("pilotti");
@@ -325,7 +327,7 @@ void theme2(Scene& s) {
     s.camera1().pose.add(t + 36, 0);
     shot(s.camera0(), t + 28, t + 40, {kCabinX - 0.5f, -0.2f, 0.55f}, {kCabinX - 0.45f, -0.16f, 0.6f});
     shot(s.camera0(), t + 40, t + 48, {kCabinX, -0.02f, 0.85f}, {kCabinX, 0.0f, 1.0f, 0.02f});
-    shot(s.camera0(), t + 48, b.finale, {kCabinX, 0.02f, 1.0f}, {kCabinX, 0.05f, 1.12f, -0.02f});
+    shot(s.camera0(), t + 48, b.finale, {kCabinX, 0.02f, 1.0f}, {kCabinX, 0.02f, 1.06f, -0.02f});
 
     Entry& caretaker = s.layer("vahtimestari");
     Entry& pilot = s.layer("pilotti");
@@ -394,7 +396,8 @@ void outro(Scene& s) {
     const Plan& b = s.b;
     const float t = b.outro;
     // The title close, then the crew waving in front of the planet while the ship flies off.
-    shot(s.camera1(), t, t + 8, {kSpaceX, 0.2f, 0.58f}, {kSpaceX, 0.18f, 0.66f, 0.02f});
+    // Close enough to fill the frame, wide enough for every letter of the title.
+    shot(s.camera1(), t, t + 8, {kSpaceX, 0.2f, 0.86f}, {kSpaceX, 0.19f, 0.92f, 0.02f});
     shot(s.camera1(), t + 8, b.end, {kSpaceX, 0.05f, 1.0f}, {kSpaceX, 0.08f, 1.3f});
     ship(s, t, kSpaceX + 0.4f, 0.3f, 0.2f, 0.3f, true);
     ship(s, b.end, kSpaceX + 0.75f, 0.55f, 0.02f, 0.4f);

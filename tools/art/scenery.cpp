@@ -217,22 +217,30 @@ bool make_space(const Output& out) {
 }
 
 bool make_pad(const Output& out) {
-    const int W = 1024, H = 576;
-    Canvas pad(W, H);
-    // Night sky with low clouds lit from below by the town.
+    // The first sight of the pad is the bottom-left 1024 x 576 pixels; the
+    // sky goes on above it and the hills to the right of the tower, where
+    // the camera follows the ship's climb.
+    Canvas pad(kPadWidth, kPadHeight);
+    // Night sky with low clouds lit from below by the town, deepening above.
     fill(pad, [](float x, float y) {
-        const float t = y / 576.0f;
+        const float t = std::min(y / 576.0f, 1.0f);
         Rgba c = mix(hex(0x2A2346), hex(0x0A0E22), t);
         const float cloud = fbm({x / 160.0f, y / 60.0f}, 5, 101);
         c = mix(c, hex(0x4A3E66), std::clamp((cloud - 0.5f) * 2.5f, 0.0f, 1.0f) * t);
-        return c;
+        const float above = std::clamp((y - 576.0f) / 384.0f, 0.0f, 1.0f);
+        return scaled(c, 1.0f - 0.3f * above * above);
     });
-    // Hills with town lights.
+    // Hills with town lights; the shapes end past the right edge, so no outline shows there.
+    const float beyond = static_cast<float>(kPadWidth) + 20.0f;
     const Shape hills = polygon({{0, 200}, {120, 250}, {260, 226}, {420, 270}, {560, 236}, {700, 262}, {860, 224}, {1024, 256},
-                                 {1024, 0}, {0, 0}});
+                                 {1120, 232}, {1210, 266}, {beyond, 244}, {beyond, 0}, {0, 0}});
     paint(pad, hills, drawn(hex(0x141A2A), 20, 0.3f));
     for (int i = 0; i < 160; ++i) {
         const float x = hash2(i, 1, 111) * 1024.0f, y = 190.0f + hash2(i, 2, 111) * 40.0f;
+        glow(pad, circle({x, y}, 0.8f), rgb(1.0f, 0.8f, 0.45f), 3.0f);
+    }
+    for (int i = 0; i < 40; ++i) {
+        const float x = 1024.0f + hash2(i, 1, 112) * 256.0f, y = 190.0f + hash2(i, 2, 112) * 40.0f;
         glow(pad, circle({x, y}, 0.8f), rgb(1.0f, 0.8f, 0.45f), 3.0f);
     }
     // The launch tower at the right: a lattice with a beacon on top.
@@ -245,6 +253,7 @@ bool make_pad(const Output& out) {
         paint(pad, capsule({990, y}, {930, y + 40}, 3), steel);
     }
     paint(pad, capsule({880, 480}, {990, 480}, 6), steel);
+    paint(pad, rounded_box({960, 570}, 44, 14, 4), steel);  // caps the lattice's last cell
     paint(pad, circle({960, 566}, 9), drawn(hex(0xFF3A2A), 6));
     // The pad: a wide concrete platform with markings and puddles.
     Material concrete = drawn(hex(0x4A4C55), 30, 0.35f);
@@ -252,7 +261,9 @@ bool make_pad(const Output& out) {
         const float n = fbm({p.x / 40.0f, p.y / 20.0f}, 4, 121);
         return mix(hex(0x3A3C45), hex(0x5A5C66), n);
     };
-    paint(pad, polygon({{-20, 0}, {1044, 0}, {1044, 150}, {900, 200}, {124, 200}, {-20, 150}}), concrete);
+    // Its right side slopes down from (900, 200) through (1044, 150) to the edge.
+    const float slope_end = 200.0f - (beyond - 900.0f) * 50.0f / 144.0f;
+    paint(pad, polygon({{-20, 0}, {beyond, 0}, {beyond, slope_end}, {900, 200}, {124, 200}, {-20, 150}}), concrete);
     paint(pad, ellipse({560, 110}, 200, 40), flat(rgb(0.95f, 0.78f, 0.2f, 0.9f)));
     paint(pad, ellipse({560, 110}, 184, 34), concrete);
     paint(pad, capsule({540, 110}, {580, 110}, 6), flat(rgb(0.95f, 0.78f, 0.2f, 0.9f)));

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         const float t = static_cast<float>(beat);
         compose_frame(scene, t);
         const PoseBlend cameras = scene.animations[4].pose_at(t);
-        const bool two_cameras = scene.camera_mode == 2;
+        const bool two_cameras = scene.camera_mode == CameraMode::two_cameras;
         const Bare bare = find_bare(width, height, two_cameras);
         ++frames;
         if (bare.pixels > kHandful * total) {

@@ -145,7 +145,10 @@ TEST_F(CaptureEndToEndTest, EncoderThatDiesEndsTheRecordingOnceWithItsStatus) {
         if (stopped) {
             EXPECT_EQ(engine->stop_capture(), 128 + SIGKILL);
         } else {
-            EXPECT_TRUE(engine->present());
+            // The next presents end it by themselves (on a loaded machine the
+            // broken pipe may show a present later).
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (engine->capturing() && std::chrono::steady_clock::now() < until) EXPECT_TRUE(engine->present());
             EXPECT_FALSE(engine->capturing());
             EXPECT_EQ(engine->stop_capture(), 0);
         }

@@ -6,6 +6,7 @@
 #include "demo/direction.h"
 #include "demo/layer.h"
 #include "base/log.h"
+#include "base/utf8_path.h"
 #include "engine/screen_pass.h"
 #include "graph/registry.h"
 #include "graph/texture_binding.h"
@@ -116,7 +117,9 @@ TEST_F(LayerTest, SamplersCullingAndBloomByWholeName) {
     write_test_scene("two_layers.direction");
     std::filesystem::create_directories("assets/shaders");
     for (const char* name : {"kupla1", "kupla", "alus", "alusta", "liukuhihna_päädyt"}) {
-        std::filesystem::copy_file("assets/shaders/testbox.glsl", std::string("assets/shaders/") + name + ".glsl",
+        // The names are UTF-8 ("päädyt"), as the program reads them.
+        std::filesystem::copy_file("assets/shaders/testbox.glsl",
+                                   utf8_path(std::string("assets/shaders/") + name + ".glsl"),
                                    std::filesystem::copy_options::overwrite_existing);
     }
     animations.resize(6);
@@ -133,8 +136,10 @@ TEST_F(LayerTest, SamplersCullingAndBloomByWholeName) {
     EXPECT_EQ(node("liukuhihna_päädyt.render").cull_face, 0u);
     EXPECT_EQ(node("alusta.render").cull_face, static_cast<GLenum>(GL_BACK));
     // "alus" asks for its extra pictures, which this scene lacks: each is named.
-    EXPECT_TRUE(log.has_line("ORVANE (image:250) ERROR: Image 'assets/gfx/taustat/maa.tif' couldn't be loaded: No such file "
-                             "or directory"));
+    // With the decoder's reason, which each system words its own way.
+    EXPECT_NE(log.text().find("ORVANE (image:250) ERROR: Image 'assets/gfx/taustat/maa.tif' couldn't be loaded: "),
+              std::string::npos)
+        << log.text();
 
     // Drawn into "primary", the bloom layer writes its bloom into
     // "bloom_primary"; drawn into "screen", into "bloom". After each draw the

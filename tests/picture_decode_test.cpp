@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "support/files.h"
+#include "support/picture_files.h"
 
 namespace {
 
@@ -80,6 +81,22 @@ TEST(PictureDecode, FilesThatHoldNoPictureFailWithTheDecodersReasonAndLeaveNothi
 #endif
     }
 }
+
+#ifndef _WIN32
+// A header that claims 100000x100000 pixels is refused, not allocated.
+TEST(PictureDecode, AHugeClaimedSizeIsRefused) {
+    std::string png = read_file(test_data("pictures/rgba.png"));
+    for (int i = 0; i < 8; ++i) png[16 + i] = "\0\x01\x86\xa0"[i % 4];  // width and height
+    const std::uint32_t crc = crc32(reinterpret_cast<const std::uint8_t*>(png.data()) + 12, 17);
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    write_file("huge.png", png);
+    platform::Picture picture;
+    std::string why;
+    EXPECT_FALSE(platform::decode_picture("huge.png", picture, why));
+    EXPECT_EQ(why, "Invalid IHDR data");
+    EXPECT_TRUE(picture.pixels.empty());
+}
+#endif
 
 // The start-up thread holds the decoder while a second thread decodes;
 // decoding with nobody holding it starts it for the call.

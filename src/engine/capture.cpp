@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr LogSite kCapture{"capture", 0};
-
 // A fragment is cut at each keyframe and after at most half a second of
 // video, and every completed one is playable on its own; packets are flushed
 // as written, so a killed encoder loses at most the last half second. The
@@ -71,7 +69,7 @@ std::string next_capture_file_name() {
         std::string name = file_in(folder, std::string(counter) + ".mp4");
         if (!name_taken(name)) return name;
     }
-    log_error(kCapture,
+    log_error(kCaptureLogSite,
               "No free capture file name: " + file_in(folder, "0000.mp4") + " to " + file_in(folder, "9999.mp4") +
                   " all exist.");
     return {};
@@ -80,12 +78,12 @@ std::string next_capture_file_name() {
 bool make_capture_directory() {
     const std::string folder = capture_directory();
     if (folder != "videos")
-        log_warning(kCapture, "Cannot write 'videos' in the working directory: recordings go to '" + folder + "'.");
+        log_warning(kCaptureLogSite, "Cannot write 'videos' in the working directory: recordings go to '" + folder + "'.");
     std::error_code error;
     std::filesystem::create_directories(utf8_path(folder), error);
     std::error_code ignored;  // error keeps why making it failed
     if (std::filesystem::is_directory(utf8_path(folder), ignored)) return true;
-    log_error(kCapture, "Cannot make the directory '" + folder + "': " +
+    log_error(kCaptureLogSite, "Cannot make the directory '" + folder + "': " +
                             (error ? error.message() : "a file of that name is in the way") + ".");
     return false;
 }

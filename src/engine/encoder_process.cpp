@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr LogSite kCapture{"capture", 0};
-
 // The encoder reads raw sound in packets of this many samples, and while it
 // starts up it waits for one whole packet before it reads on in the frames.
 constexpr long kSoundPacketSamples = 1024;
@@ -42,19 +40,19 @@ std::string messages_in(const std::string& log_file) {
 EncoderProcess::EncoderProcess(const std::vector<std::string>& arguments, std::string log_file, EncoderSound sound)
     : log_file_(std::move(log_file)), sound_(std::move(sound)) {
     if (arguments.empty()) {
-        log_error(kCapture, "Cannot start the encoder: no program given.");
+        log_error(kCaptureLogSite, "Cannot start the encoder: no program given.");
         return;
     }
     output_file_ = arguments.back();
     platform::ProcessStart report;
     process_ = platform::start_process(arguments, log_file_, sound_.present(), report);
     if (!report.log_file_error.empty())
-        log_error(kCapture, "Cannot write the encoder log '" + log_file_ + "': " + report.log_file_error +
+        log_error(kCaptureLogSite, "Cannot write the encoder log '" + log_file_ + "': " + report.log_file_error +
                                 ". The encoder's messages are dropped.");
     if (!process_) {
         // "ffmpeg/ffmpeg" on Linux, "ffmpeg\ffmpeg" on Windows.
         const std::string beside = utf8_string(utf8_path("ffmpeg") / "ffmpeg");
-        log_error(kCapture, "Cannot start the encoder '" + arguments[0] + "': " + report.why +
+        log_error(kCaptureLogSite, "Cannot start the encoder '" + arguments[0] + "': " + report.why +
                                 (report.program_missing ? ". Install ffmpeg or place it at '" + beside + "'." : "."));
         return;
     }
@@ -114,7 +112,7 @@ void EncoderProcess::fail(const std::string& error) {
     if (broken_) return;
     broken_ = true;
     if (report_failures_)
-        log_error(kCapture, "The encoder stopped reading frames for '" + output_file_ + "' (" + error + ")" +
+        log_error(kCaptureLogSite, "The encoder stopped reading frames for '" + output_file_ + "' (" + error + ")" +
                                 messages_in(log_file_));
 }
 
@@ -133,16 +131,16 @@ int EncoderProcess::close() {
     const platform::ProcessEnd end = platform::finish_process(process_);
     process_ = nullptr;
     if (!end.waited) {
-        log_error(kCapture, "Cannot wait for the encoder of '" + output_file_ + "': " + end.why + ".");
+        log_error(kCaptureLogSite, "Cannot wait for the encoder of '" + output_file_ + "': " + end.why + ".");
         return exit_code_;
     }
     exit_code_ = end.exit_code;
     if (!report_failures_) return exit_code_;
     if (end.signal != 0)
-        log_error(kCapture, "The encoder of '" + output_file_ + "' was ended by signal " + std::to_string(end.signal) +
+        log_error(kCaptureLogSite, "The encoder of '" + output_file_ + "' was ended by signal " + std::to_string(end.signal) +
                                 messages_in(log_file_));
     else if (exit_code_ > 0)
-        log_error(kCapture, "The encoder of '" + output_file_ + "' exited with code " + std::to_string(exit_code_) +
+        log_error(kCaptureLogSite, "The encoder of '" + output_file_ + "' exited with code " + std::to_string(exit_code_) +
                                 messages_in(log_file_));
     return exit_code_;
 }

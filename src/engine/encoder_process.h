@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "platform/platform.h"
+
+// Where recording and the encoder report: "ORVANE (capture) ERROR: ...".
+inline constexpr LogSite kCaptureLogSite{"capture", 0};
 
 // Sound under the frames: interleaved 16-bit PCM whose sample 0 plays with
 // the first frame. Every frame written carries its own share of samples, so

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr LogSite kCapture{"capture", 0};
-
 MouseButton* button_of(Engine& engine, platform::MouseButtonId button) {
     switch (button) {
         case platform::MouseButtonId::left: return &engine.left;
@@ -127,7 +125,7 @@ int Engine::stop_capture() {
     encoder.reset();
     if (!recording_failed(watch_, status)) return status;
     const std::string line = failed_recording_line(watch_, status);
-    log_error(kCapture, line);
+    log_error(kCaptureLogSite, line);
     show_notice(hud, line);
     // An encoder that exited 0 after a failed write still failed.
     return status != 0 ? status : 1;

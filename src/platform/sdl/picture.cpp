@@ -15,6 +15,9 @@
 
 namespace {
 
+// The largest side every OpenGL 4.5 context takes as a texture.
+constexpr png_uint_32 kLargestSide = 16384;
+
 struct PngFailure {
     std::jmp_buf jump;
     std::string why;
@@ -49,6 +52,9 @@ bool decode_png(std::FILE* file, platform::Picture& picture, std::string& why) {
         return false;
     }
     png_init_io(png, file);
+    // A header may claim any size: larger than any texture is refused before
+    // its rows are allocated.
+    png_set_user_limits(png, kLargestSide, kLargestSide);
     png_read_info(png, info);
     png_set_expand(png);
     png_set_strip_16(png);

@@ -101,6 +101,23 @@ TEST_F(UniformsTest, TextureLineIsPrintedEvenForAMissingUniform) {
                               "\nORVANE (node:592) WARNING: No uniform 'not_there' found in uniforms.glsl.\n");
 }
 
+// The compile error is the one line about a broken shader: wiring, uniforms
+// and runs of the failed node after it say nothing, frame after frame.
+TEST_F(UniformsTest, ANodeThatFailedToBuildIsReportedOnce) {
+    LogCapture log;
+    Node& node = make_node("broken", scratch_shader("broken", "#ifdef fragment\nvoid main() { broken; }\n#endif\n"));
+    const std::string built = log.text();
+    EXPECT_NE(built.find("compile error in broken.glsl/fragment"), std::string::npos) << built;
+    Image& picture = solid_picture("broken_picture", 0, 1, 0);
+    for (int frame = 0; frame < 2; ++frame) {
+        draw_and_read(node);
+        node.uniform("time", 0.5f);
+        node.texture("picture", picture, nearest);
+    }
+    const std::string image_line = "image : " + std::to_string(static_cast<std::int64_t>(picture.handles[nearest])) + "\n";
+    EXPECT_EQ(log.text(), built + image_line + image_line);
+}
+
 TEST_F(UniformsTest, ValuesStayWithTheirNodeWhenOthersDraw) {
     Node& first = make_node("uniforms", scratch_shader("uniforms", kUniformsShader));
     Node& second = make_node("solid", data_shader("solid"));

@@ -15,6 +15,8 @@ bool is_depth_format(ImageFormat format) { return format <= 2; }
 void Node::input(const char* input_name, const Buffer& buffer) {
     if (index_buffer == 0) count = buffer.count;
     if (buffer.components < 0) log_error(log_site::input_buffer_type, "Unrecognized buffer type used in direct Node::input.");
+    // A node whose build failed said so once and has no vertex array to wire.
+    if (program == 0) return;
     const GLint location = glGetProgramResourceLocation(program, GL_PROGRAM_INPUT, input_name);
     if (location < 0) {
         log_warning(log_site::missing_input, std::string("No input '") + input_name + "' in '" + name + "'.");
@@ -33,6 +35,7 @@ void Node::input(const char* input_name, const Buffer& buffer) {
 void Node::output(const char* output_name, const Image& image) {
     width = image.width;
     height = image.height;
+    if (program == 0) return;  // a failed build has no framebuffer to attach to
     if (is_depth_format(image.format)) {
         glNamedFramebufferTexture(framebuffer, GL_DEPTH_ATTACHMENT, image.texture, 0);
         return;

@@ -16,6 +16,8 @@ namespace {
 // texture unit). Returns the location, negative when missing.
 GLint prepare_uniform(const Node& node, const char* uniform_name, GLenum expected, const char* sent, LogSite site) {
     glUseProgram(node.program);
+    // A node whose build failed said so once; its uniforms go nowhere quietly.
+    if (node.program == 0) return -1;
     const GLint location = glGetUniformLocation(node.program, uniform_name);
     if (location < 0) {
         log_warning(site, std::string("No uniform '") + uniform_name + "' found in " + node.name + ".");
@@ -67,7 +69,7 @@ void Node::texture(const char* uniform_name, const Image& image, int sampler) {
     const GLint location = glGetUniformLocation(program, uniform_name);
     const GLuint64 handle = (sampler >= 0 && sampler < kSamplerCount) ? image.handles[sampler] : 0;
     log_line("image " + image.path + ": " + std::to_string(static_cast<std::int64_t>(handle)));
-    if (location < 0)
+    if (location < 0 && program != 0)
         log_warning(log_site::missing_texture_uniform, std::string("No uniform '") + uniform_name + "' found in " + name + ".");
     if (texture_binding_mode() == TextureBindingMode::bindless) {
         glUniformHandleui64ARB(location, handle);

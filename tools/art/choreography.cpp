@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "art.h"
+#include "hand_edits.h"
 #include "keys.h"
 #include "score.h"
 
@@ -441,7 +442,8 @@ std::string track_text(const Track& track, bool pose) {
 
 }  // namespace
 
-bool write_direction(const std::string& path, const std::string& sections_file) {
+bool write_direction(const std::string& path, const std::string& sections_file, const std::string& stamp_path,
+                     bool force) {
     Scene s;
     if (!read_plan(sections_file, s.b)) return false;
     for (int i = 0; i < 9; ++i) s.entries.emplace_back("a", "q");
@@ -482,7 +484,7 @@ bool write_direction(const std::string& path, const std::string& sections_file) 
     finale(s);
     outro(s);
 
-    std::ofstream out(path, std::ios::trunc);
+    std::ostringstream out;
     out << s.entries.size() << "\n";
     for (const Entry& e : s.entries) {
         out << e.name << ' ' << e.path << "\n";
@@ -491,10 +493,9 @@ bool write_direction(const std::string& path, const std::string& sections_file) 
         out << track_text(e.rotation, false) << "\n";
         out << track_text(e.scale, false) << "\n";
     }
-    if (!out) {
-        std::fprintf(stderr, "art: could not write '%s'\n", path.c_str());
-        return false;
-    }
+    const GeneratedWrite written = write_unless_edited(path, out.str(), stamp_path, force);
+    if (written == GeneratedWrite::failed) return false;
+    if (written == GeneratedWrite::kept_hand_edits) return true;
     std::printf("art: %s (%zu entries)\n", path.c_str(), s.entries.size());
     return true;
 }

@@ -1,0 +1,71 @@
+// Generated files that keep their hand edits.
+#include "hand_edits.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+namespace {
+
+// FNV-1a: enough to tell one version of a text file from another.
+std::string hash_text(const std::string& text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
+}
+
+std::optional<std::string> read_whole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool write_whole(const std::string& path, const std::string& text) {
+    const std::string fresh = path + ".new";
+    {
+        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(fresh, path, error);
+    if (error) std::filesystem::remove(fresh, error);
+    return !error;
+}
+
+}  // namespace
+
+GeneratedWrite write_unless_edited(const std::string& path, const std::string& text, const std::string& stamp_path,
+                                   bool force) {
+    const std::optional<std::string> on_disk = read_whole(path);
+    const std::optional<std::string> stamp = read_whole(stamp_path);
+    const std::string written_hash = hash_text(text) + "\n";
+    if (on_disk == text) {
+        if (stamp != written_hash) write_whole(stamp_path, written_hash);
+        return GeneratedWrite::unchanged;
+    }
+    // A file there without a stamp of it is someone's own.
+    if (on_disk && !force && stamp != hash_text(*on_disk) + "\n") {
+        std::fprintf(stderr,
+                     "art: '%s' was changed by hand since velmora_art last wrote it; kept as it is "
+                     "(--force overwrites it)\n",
+                     path.c_str());
+        return GeneratedWrite::kept_hand_edits;
+    }
+    if (!write_whole(path, text) || !write_whole(stamp_path, written_hash)) {
+        std::fprintf(stderr, "art: could not write '%s'\n", path.c_str());
+        return GeneratedWrite::failed;
+    }
+    return GeneratedWrite::written;
+}

@@ -42,6 +42,7 @@ set(VELMORA_DEMO_READER_SOURCES
   demo/animation.cpp
   demo/pose_blend.cpp
   demo/direction_reader.cpp
+  demo/direction_writer.cpp
 )
 set(VELMORA_DEMO_SOURCES
   demo/timeline.cpp

@@ -1,0 +1,182 @@
+// Writing one key into the direction file's text, leaving the rest as it is.
+#include "demo/direction_writer.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "base/utf8_path.h"
+
+namespace {
+
+struct Token {
+    std::size_t begin = 0, end = 0;
+};
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::vector<Token> tokens_of(const std::string& text) {
+    std::vector<Token> tokens;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && is_space(text[at])) ++at;
+        if (at == text.size()) break;
+        Token token{at, at};
+        while (at < text.size() && !is_space(text[at])) ++at;
+        token.end = at;
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+bool read_count(const std::string& text, const Token& token, long& count) {
+    const auto [end, error] = std::from_chars(text.data() + token.begin, text.data() + token.end, count);
+    return error == std::errc() && end == text.data() + token.end && count >= 0;
+}
+
+bool read_number(const std::string& text, const Token& token, float& value) {
+    const std::string word = text.substr(token.begin, token.end - token.begin);
+    char* end = nullptr;
+    value = std::strtof(word.c_str(), &end);
+    return !word.empty() && end == word.c_str() + word.size();
+}
+
+// Digits after the point of a plain decimal; fallback for anything else.
+int decimals_of(const std::string& text, const Token& token, int fallback) {
+    const std::string word = text.substr(token.begin, token.end - token.begin);
+    if (word.find_first_of("eE") != std::string::npos) return fallback;
+    const std::size_t point = word.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(word.size() - point - 1);
+}
+
+std::string fixed(float value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value) + 0.0);
+    std::string written = text;
+    // "-0.00000" reads as 0 and is written so.
+    if (written.find_first_not_of("-0.") == std::string::npos && written[0] == '-') written.erase(0, 1);
+    return written;
+}
+
+const char* const kTrackNames[] = {"position", "pose", "rotation", "scale"};
+constexpr int kGroupSize[] = {4, 4, 2, 2};
+
+int track_slot(KeyTrackKind kind) {
+    switch (kind) {
+        case KeyTrackKind::position: return 0;
+        case KeyTrackKind::rotation: return 2;
+        case KeyTrackKind::scale: return 3;
+    }
+    return 0;
+}
+
+}  // namespace
+
+KeyEditResult write_key(const std::string& text, const KeyEdit& edit) {
+    KeyEditResult result;
+    const std::vector<Token> tokens = tokens_of(text);
+    const std::string where = "entry " + std::to_string(edit.entry);
+    long entries = 0;
+    if (tokens.empty() || !read_count(text, tokens[0], entries) || edit.entry < 0 || edit.entry >= entries) {
+        result.error = "the file has no " + where;
+        return result;
+    }
+    const int slot = track_slot(edit.track);
+    const std::size_t group = static_cast<std::size_t>(kGroupSize[slot]);
+    std::size_t at = 1, count_at = 0;
+    long keys = 0;
+    for (int entry = 0; entry <= edit.entry; ++entry) {
+        at += 2;  // name and path
+        for (int track = 0; track < 4; ++track) {
+            long n = 0;
+            if (at >= tokens.size() || !read_count(text, tokens[at], n) ||
+                tokens.size() - at - 1 < static_cast<std::size_t>(n) * static_cast<std::size_t>(kGroupSize[track])) {
+                result.error = "entry " + std::to_string(entry) + "'s " + kTrackNames[track] + " keys do not read";
+                return result;
+            }
+            if (entry == edit.entry && track == slot) {
+                count_at = at;
+                keys = n;
+            }
+            at += 1 + static_cast<std::size_t>(n) * static_cast<std::size_t>(kGroupSize[track]);
+        }
+    }
+
+    // The new numbers as the track's first key writes them.
+    const std::size_t first = count_at + 1;
+    std::vector<std::string> fields;
+    for (std::size_t i = 0; i < group; ++i) {
+        const bool time = i + 1 == group;
+        const int decimals = keys > 0 ? decimals_of(text, tokens[first + i], time ? 4 : 5) : (time ? 4 : 5);
+        fields.push_back(fixed(time ? edit.beat : edit.values[i], decimals));
+    }
+
+    // The last key at the same beat is replaced; else the new one follows
+    // the last key of an earlier beat.
+    std::size_t insert_after = count_at;  // token index the new key follows
+    std::size_t same_beat = 0;
+    for (long k = 0; k < keys; ++k) {
+        const std::size_t start = first + static_cast<std::size_t>(k) * group;
+        const Token& time_token = tokens[start + group - 1];
+        float time = 0;
+        if (!read_number(text, time_token, time)) {
+            result.error = where + "'s " + kTrackNames[slot] + " key " + std::to_string(k + 1) + " does not read";
+            return result;
+        }
+        const int decimals = decimals_of(text, time_token, 4);
+        if (fixed(time, decimals) == fixed(edit.beat, decimals)) same_beat = start + 1;
+        if (time < edit.beat) insert_after = start + group - 1;
+    }
+
+    result.text = text;
+    if (same_beat != 0) {
+        const std::size_t start = same_beat - 1;
+        for (std::size_t i = group; i-- > 0;) {
+            const Token& token = tokens[start + i];
+            result.text.replace(token.begin, token.end - token.begin, fields[i]);
+        }
+        result.replaced = true;
+        return result;
+    }
+    // A key goes on its own line, indented like the first, when keys do.
+    std::string separator = "\n  ";
+    if (keys > 0) {
+        const std::size_t gap_begin = tokens[count_at].end, gap_end = tokens[first].begin;
+        const std::size_t line = text.rfind('\n', gap_end - 1);
+        separator = (line == std::string::npos || line < gap_begin) ? std::string(" ")
+                                                                       : text.substr(line, gap_end - line);
+    }
+    std::string key = separator;
+    for (std::size_t i = 0; i < group; ++i) key += (i ? " " : "") + fields[i];
+    result.text.insert(tokens[insert_after].end, key);
+    const Token& count = tokens[count_at];
+    result.text.replace(count.begin, count.end - count.begin, std::to_string(keys + 1));
+    return result;
+}
+
+bool replace_file(const std::string& path, const std::string& text, std::string& error) {
+    const std::filesystem::path target = utf8_path(path);
+    std::filesystem::path fresh = target;
+    fresh += ".new";
+    {
+        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) {
+            error = "cannot write '" + utf8_string(fresh) + "'";
+            std::error_code ignored;
+            if (out.is_open()) std::filesystem::remove(fresh, ignored);
+            return false;
+        }
+    }
+    std::error_code renamed;
+    std::filesystem::rename(fresh, target, renamed);
+    if (!renamed) return true;
+    error = "cannot replace '" + path + "': " + renamed.message();
+    std::error_code ignored;
+    std::filesystem::remove(fresh, ignored);
+    return false;
+}

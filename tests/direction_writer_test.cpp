@@ -1,0 +1,90 @@
+// Writing keys into the shipped direction file: only the track's count and
+// the key itself change, the reader finds the key, and a failed write
+// leaves the old file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "assets/asset_path.h"
+#include "demo/direction_reader.h"
+#include "demo/direction_writer.h"
+#include "support/files.h"
+#include "support/log_capture.h"
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+// Entry 15 of the shipped file is the pilot: 11 position keys, the first at
+// line 1324, keys at beats 44 and 176 among them.
+constexpr int kPilot = 15;
+
+Animation read_back(const std::string& text, int entry) {
+    write_file("written_direction", text);
+    std::vector<Animation> animations;
+    std::vector<DirectionEntry> entries;
+    EXPECT_EQ(read_direction_file("written_direction", animations, entries), ReadStatus::complete);
+    return animations.at(static_cast<std::size_t>(entry));
+}
+
+}  // namespace
+
+TEST(DirectionWriter, ANewKeyChangesOnlyItsCountAndItsOwnLineInTimeOrder) {
+    const std::string shipped = read_file(asset_path("assets/direction"));
+    ASSERT_EQ(lines_of(shipped).at(1321), "pilotti assets/gfx/popotit/pilotti");
+    const KeyEditResult result = write_key(shipped, {kPilot, KeyTrackKind::position, {0.41f, 0.22f, 0}, 100});
+    ASSERT_EQ(result.error, "");
+    EXPECT_FALSE(result.replaced);
+    std::vector<std::string> expected = lines_of(shipped);
+    expected[1322] = "12";
+    // After the key at 44, before the next one at 176.
+    expected.insert(expected.begin() + 1330, "  0.41000 0.22000 0.00000 100.0000");
+    EXPECT_EQ(lines_of(result.text), expected);
+    const Animation pilot = read_back(result.text, kPilot);
+    ASSERT_EQ(pilot.position_keys.size(), 12u);
+    EXPECT_NEAR(pilot.position_at(100).x, 0.41f, 1e-6f);
+
+    // The first key of an empty track, and one before every other key.
+    const KeyEditResult rotation = write_key(result.text, {kPilot, KeyTrackKind::rotation, {-0.5f}, 3});
+    ASSERT_EQ(rotation.error, "");
+    EXPECT_EQ(read_back(rotation.text, kPilot).rotation.keys.size(),
+              read_back(result.text, kPilot).rotation.keys.size() + 1);
+    const KeyEditResult early = write_key(result.text, {kPilot, KeyTrackKind::position, {1, 2, 3}, -1});
+    EXPECT_EQ(lines_of(early.text).at(1323), "  1.00000 2.00000 3.00000 -1.0000");
+}
+
+TEST(DirectionWriter, AKeyAtTheSameBeatIsReplacedInPlace) {
+    const std::string shipped = read_file(asset_path("assets/direction"));
+    // Two keys at beat 176: the later one in file order gives way.
+    const KeyEditResult result = write_key(shipped, {kPilot, KeyTrackKind::position, {9.5f, -0.4f, 0.35f}, 176});
+    ASSERT_EQ(result.error, "");
+    EXPECT_TRUE(result.replaced);
+    std::vector<std::string> expected = lines_of(shipped);
+    expected[1331] = "  9.50000 -0.40000 0.35000 176.0000";
+    EXPECT_EQ(lines_of(result.text), expected);
+}
+
+TEST(DirectionWriter, TextThatDoesNotReadAndFailedWritesLeaveEverythingAsItWas) {
+    EXPECT_EQ(write_key("2\na q 0 0 0 0\n", {1, KeyTrackKind::scale, {1}, 0}).error,
+              "entry 1's position keys do not read");
+    EXPECT_EQ(write_key("1\na q 1 0 0 0 x 0 0 0\n", {0, KeyTrackKind::position, {1, 1, 1}, 2}).error,
+              "entry 0's position key 1 does not read");
+    EXPECT_EQ(write_key("1\na q 0 0 0 0\n", {3, KeyTrackKind::scale, {1}, 0}).error, "the file has no entry 3");
+
+    write_file("kept_direction", "old");
+    std::filesystem::create_directory("kept_direction.new");  // the new file cannot be made
+    std::string error;
+    EXPECT_FALSE(replace_file("kept_direction", "new", error));
+    EXPECT_NE(error, "");
+    EXPECT_EQ(read_file("kept_direction"), "old");
+    std::filesystem::remove("kept_direction.new");
+    EXPECT_TRUE(replace_file("kept_direction", "new", error));
+    EXPECT_EQ(read_file("kept_direction"), "new");
+}

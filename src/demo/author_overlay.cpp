@@ -98,3 +98,12 @@ std::vector<std::string> overlay_lines(float beat, const std::vector<Section>& s
     if (!shader_error.empty()) add_wrapped(lines, "shader: " + shader_error);
     return lines;
 }
+
+std::vector<std::string> with_node_costs(std::vector<std::string> lines, const std::vector<NodeCost>& costs) {
+    for (const NodeCost& cost : costs) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%-24.24s %7.2f ms", cost.name.c_str(), cost.ms);
+        lines.emplace_back(text);
+    }
+    return lines;
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demo/camera.h"
+#include "graph/node_times.h"
 #include "demo/transport.h"
 
 inline constexpr int kOverlayQueryRing = 4;
@@ -42,3 +43,7 @@ void stop_overlay_clock(OverlayClock& clock);
 std::vector<std::string> overlay_lines(float beat, const std::vector<Section>& sections, const Transport* transport,
                                        CameraMode camera_mode, const OverlayClock& clock,
                                        const std::string& shader_error);
+
+// lines with the costliest nodes after them, one a line with its GPU
+// milliseconds a frame.
+std::vector<std::string> with_node_costs(std::vector<std::string> lines, const std::vector<NodeCost>& costs);

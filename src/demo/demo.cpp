@@ -112,6 +112,7 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
         if (observe) observe(t);
         begin_frame(times);
         begin_overlay_frame(overlay, engine.hud.shown);
+        set_node_timing(times.enabled || engine.hud.shown);
         if (frame_needs_drawing(transport)) {
             if (engine.hold_screen) clear_screen(engine.scene_clear);  // a held picture is drawn anew
             compose_frame(scene, t);
@@ -119,8 +120,11 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
         engine.hold_screen = transport.paused;
         if (engine.hud.shown)
             engine.hud.lines =
-                overlay_lines(t, transport.sections, &transport, scene.camera_mode, overlay, last_shader_error());
+                with_node_costs(overlay_lines(t, transport.sections, &transport, scene.camera_mode, overlay,
+                                              last_shader_error()),
+                                costliest_nodes(5));
         const bool go_on = engine.present();
+        end_node_timing_frame();
         end_frame(times);
         end_overlay_frame(overlay);
         if (!go_on) break;
@@ -129,6 +133,9 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
     }
     stop_asset_watch(watch);
     if (const std::string summary = frame_time_summary(times); !summary.empty()) log_line(summary);
+    if (times.enabled)
+        for (const std::string& line : node_time_lines()) log_line(line);
+    set_node_timing(false);
     stop_frame_times(times);
     stop_overlay_clock(overlay);
 }

@@ -64,6 +64,7 @@ struct Node {
     GLuint index_buffer = 0;  // 0: non-indexed drawing
     std::string path;
     std::string name;  // the file name; empty when the first build failed
+    std::string label;  // its name in the registry, under which its GPU time is told
     std::string prelude;
     NodeKind kind = node_failed;
     std::int32_t count = 0;
@@ -110,7 +111,8 @@ struct Node {
     // Points a sampler uniform at image through the shared sampler index.
     void texture(const char* uniform_name, const Image& image, int sampler);
 
-    // One draw call or one compute dispatch, with the node's states.
+    // One draw call or one compute dispatch, with the node's states; timed
+    // while node timing is on.
     void run();
     // Clears every colour output to color.
     void clear(Vector<4, float> color);
@@ -120,6 +122,9 @@ struct Node {
     void set_primitive(int code);
     // Work groups (x, 1, 1).
     void set_groups(GLuint x);
+
+private:
+    void draw_or_dispatch();
 };
 
 // True when a reload carries a uniform of this GL type over as a 64-bit

@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "graph/log_sites.h"
 #include "graph/node.h"
+#include "graph/node_times.h"
 #include "graph/texture_binding.h"
 
 namespace {
@@ -25,6 +26,13 @@ void bind_recorded_textures(const Node& node) {
 }  // namespace
 
 void Node::run() {
+    const bool timed = node_timing_on();
+    if (timed) begin_node_timing(label);
+    draw_or_dispatch();
+    if (timed) end_node_timing();
+}
+
+void Node::draw_or_dispatch() {
     glUseProgram(program);
     if (!storage_blocks.empty()) {
         glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);

@@ -112,7 +112,9 @@ void for_each_image(const std::function<void(const std::string& name, Image& ima
 Node& make_node(const std::string& name, const std::string& path) {
     auto& map = nodes();
     if (auto found = map.find(name); found != map.end()) return found->second;
-    return map.emplace(name, Node(path, "")).first->second;
+    Node& made = map.emplace(name, Node(path, "")).first->second;
+    made.label = name;
+    return made;
 }
 
 Node& node(const std::string& name) { return look_up(nodes(), "node", name); }

@@ -124,16 +124,20 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
     engine.hud.shown = engine.hud.burned_in = options.hud;
     const std::vector<Section> sections = options.hud ? read_sections("assets/sections") : std::vector<Section>{};
     OverlayClock overlay;
+    set_node_timing(options.hud);
     while (frame < encoding.frame_count) {
         const float beat = static_cast<float>(render_frame_beat(encoding.from_beat, encoding.fps, frame));
         begin_overlay_frame(overlay, options.hud);
         compose_frame(scene, beat);
         if (options.hud)
-            engine.hud.lines = overlay_lines(beat, sections, nullptr, scene.camera_mode, overlay, last_shader_error());
+            engine.hud.lines = with_node_costs(
+                overlay_lines(beat, sections, nullptr, scene.camera_mode, overlay, last_shader_error()),
+                costliest_nodes(5));
         // A present that reports a quit has still read its frame back, and
         // stop_capture below writes it out.
         const bool go_on = engine.present();
         end_overlay_frame(overlay);
+        end_node_timing_frame();
         ++frame;
         if (!go_on || !engine.capturing()) break;
         if (Clock::now() - shown > std::chrono::milliseconds(500)) {
@@ -142,6 +146,7 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
         }
     }
     stop_overlay_clock(overlay);
+    set_node_timing(false);
     const bool encoder_alive = engine.capturing();
     show_progress(frame, encoding.frame_count, encoding.fps, started);
     log_line("");

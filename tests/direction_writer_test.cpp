@@ -62,13 +62,14 @@ TEST(DirectionWriter, ANewKeyChangesOnlyItsCountAndItsOwnLineInTimeOrder) {
 
 TEST(DirectionWriter, AKeyAtTheSameBeatIsReplacedInPlace) {
     const std::string shipped = read_file(asset_path("assets/direction"));
-    // Two keys at beat 176: the later one in file order gives way.
+    // Two keys at beat 176: the first, which the track shows at 176, gives way.
     const KeyEditResult result = write_key(shipped, {kPilot, KeyTrackKind::position, {9.5f, -0.4f, 0.35f}, 176});
     ASSERT_EQ(result.error, "");
     EXPECT_TRUE(result.replaced);
     std::vector<std::string> expected = lines_of(shipped);
-    expected[1331] = "  9.50000 -0.40000 0.35000 176.0000";
+    expected[1330] = "  9.50000 -0.40000 0.35000 176.0000";
     EXPECT_EQ(lines_of(result.text), expected);
+    EXPECT_NEAR(read_back(result.text, kPilot).position_at(176).x, 9.5f, 1e-6f);
 }
 
 TEST(DirectionWriter, TextThatDoesNotReadAndFailedWritesLeaveEverythingAsItWas) {

@@ -115,8 +115,8 @@ KeyEditResult write_key(const std::string& text, const KeyEdit& edit) {
         fields.push_back(fixed(time ? edit.beat : edit.values[i], decimals));
     }
 
-    // The last key at the same beat is replaced; else the new one follows
-    // the last key of an earlier beat.
+    // The first key at the same beat is the one the track shows at that beat:
+    // it is replaced. Else the new key follows the last key of an earlier beat.
     std::size_t insert_after = count_at;  // token index the new key follows
     std::size_t same_beat = 0;
     for (long k = 0; k < keys; ++k) {
@@ -128,7 +128,7 @@ KeyEditResult write_key(const std::string& text, const KeyEdit& edit) {
             return result;
         }
         const int decimals = decimals_of(text, time_token, 4);
-        if (fixed(time, decimals) == fixed(edit.beat, decimals)) same_beat = start + 1;
+        if (same_beat == 0 && fixed(time, decimals) == fixed(edit.beat, decimals)) same_beat = start + 1;
         if (time < edit.beat) insert_after = start + group - 1;
     }
 

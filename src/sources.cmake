@@ -47,6 +47,7 @@ set(VELMORA_DEMO_READER_SOURCES
 )
 set(VELMORA_DEMO_SOURCES
   demo/timeline.cpp
+  demo/editor.cpp
   demo/layer.cpp
   demo/direction.cpp
   demo/emission.cpp

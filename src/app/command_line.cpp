@@ -65,6 +65,7 @@ std::string value_refusal(const CommandLine& options) {
                " (beats 0 to " + last + ")";
     if (!options.render_path.empty() && options.loop_to > options.loop_from)
         return "--loop is for the real-time mode, not --render";
+    if (!options.render_path.empty() && options.edit) return "--edit is for the real-time mode, not --render";
     if (!options.render_path.empty() && !container_takes_h264_and_aac(options.render_path))
         return "--render writes H.264 video and AAC sound, which need a .mp4, .mkv or .mov file, not '" +
                options.render_path + "'";
@@ -80,9 +81,10 @@ std::string usage_text() {
            "       velmora --render OUT.mp4 [--resolution WxH] [--fps 60] [--from BEAT] [--to BEAT]\n"
            "                                               offline render: fixed frame clock, every frame\n"
            "                                               delivered, music muxed, headless\n"
-           "       velmora [--from BEAT] [--loop FROM:TO] [--hud]\n"
+           "       velmora [--from BEAT] [--loop FROM:TO] [--hud] [--edit]\n"
            "                                               real time from a beat, looping a range, with the\n"
-           "                                               author's overlay (Tab); --hud in a render burns it in\n"
+           "                                               author's overlay (Tab); --hud in a render burns it in;\n"
+           "                                               --edit: choreograph in the picture (E)\n"
            "       velmora --help | --version\n"
            "       --no-watch                              with any of these: no reload when asset files change\n";
 }
@@ -146,6 +148,8 @@ CommandLineResult parse_command_line(int argc, const char* const* argv) {
                 return result;
             }
             ++i;
+        } else if (argument == "--edit") {
+            options.edit = true;
         } else if (argument == "--no-watch") {
             options.watch = false;
         } else {

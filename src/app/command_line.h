@@ -19,6 +19,7 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool watch = true;  // reload asset files when they change (real-time mode)
+    bool edit = false;  // --edit: edit mode from the start (real-time mode)
 };
 
 struct CommandLineResult {

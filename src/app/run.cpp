@@ -99,6 +99,7 @@ int run_program(const CommandLine& options) {
     demo.loop_to = options.loop_to;
     demo.hud = options.hud;
     demo.watch = options.watch;
+    demo.edit = options.edit;
     if (!options.render_path.empty()) {
         if (!render_folder_writable(options.render_path)) return 2;
         // An offline render needs no display: draw offscreen unless told otherwise.

@@ -3,6 +3,7 @@
 
 #include "demo/author_overlay.h"
 #include "demo/direction.h"
+#include "demo/editor.h"
 #include "demo/frame_times.h"
 #include "demo/particles.h"
 #include "demo/reload.h"
@@ -106,6 +107,8 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
     AssetWatch watch;
     if (options.watch) start_asset_watch(watch);
     FrameTimes times = start_frame_times();
+    Editor editor = start_editor(options.edit);
+    if (editor.on) engine.hud.shown = true;
     for (long frames = 0; options.frames < 0 || frames < options.frames; ++frames) {
         const float t = transport_beat(transport, music);
         if (t > kLastBeat) break;
@@ -123,11 +126,18 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
                 with_node_costs(overlay_lines(t, transport.sections, &transport, scene.camera_mode, overlay,
                                               last_shader_error()),
                                 costliest_nodes(5));
+        if (engine.hud.shown)
+            for (std::string& line : editor_lines(editor, scene, t)) engine.hud.lines.push_back(std::move(line));
         const bool go_on = engine.present();
         end_node_timing_frame();
         end_frame(times);
         end_overlay_frame(overlay);
         if (!go_on) break;
+        if (edit_with_input(editor, scene, t)) {
+            // The asset watch reads the file back like any save; without one, it is read here.
+            if (!watch.folder) reload_asset("assets/direction", scene);
+            transport.redraw = true;
+        }
         if (reload_changed_assets(watch, scene)) transport.redraw = true;  // a paused picture shows the change
         apply_time_keys(transport, engine.key_pressed, music);
     }

@@ -31,6 +31,7 @@ struct DemoOptions {
     double loop_from = 0.0, loop_to = 0.0;
     bool hud = false;  // the author's overlay from the start; in a render, burned into the frames
     bool watch = true;  // real time: reload asset files when they change
+    bool edit = false;  // real time: edit mode from the start (E toggles it)
 };
 
 // Everything a frame of the demo reads and keeps between frames.

@@ -22,6 +22,8 @@ enum class DisplayMode : std::int32_t { fullscreen = 0, windowed = 1, hidden = 2
 struct MouseButton {
     bool down = false;     // held
     bool pressed = false;  // went down during the last pump
+    int x = 0, y = 0;      // where it last went down, client pixels from the top left
+    bool shift = false, control = false;  // held when it last went down
 };
 
 class Engine {
@@ -73,6 +75,9 @@ public:
     int wheel = 0;
     bool key_down[256] = {};
     bool key_pressed[256] = {};
+    // Went down during the last pump with Control (or Shift) held at that moment.
+    bool key_with_control[256] = {};
+    bool key_with_shift[256] = {};
     std::vector<std::uint8_t> pixels;  // one captured frame, RGBA, bottom row first
     GLuint pack_buffer = 0;
     int mouse_x = 0, mouse_y = 0;

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kShiftKey = 0x10, kControlKey = 0x11;
+
 MouseButton* button_of(Engine& engine, platform::MouseButtonId button) {
     switch (button) {
         case platform::MouseButtonId::left: return &engine.left;
@@ -35,6 +37,8 @@ bool Engine::present() {
     if (!hold_screen) clear_screen(scene_clear);
 
     for (bool& pressed : key_pressed) pressed = false;
+    for (bool& pressed : key_with_control) pressed = false;
+    for (bool& pressed : key_with_shift) pressed = false;
     left.pressed = right.pressed = middle.pressed = false;
     wheel = 0;
     if (!pump_events() || platform::termination_requested()) return false;
@@ -54,9 +58,19 @@ bool Engine::pump_events() {
             case InputKind::quit: return false;
             case InputKind::close: quit_posted = true; break;
             case InputKind::button_down:
-                if (MouseButton* button = button_of(*this, event.button)) button->down = button->pressed = true;
+                mouse_x = event.x;
+                mouse_y = event.y;
+                if (MouseButton* button = button_of(*this, event.button)) {
+                    button->down = button->pressed = true;
+                    button->x = event.x;
+                    button->y = event.y;
+                    button->shift = key_down[kShiftKey];
+                    button->control = key_down[kControlKey];
+                }
                 break;
             case InputKind::button_up:
+                mouse_x = event.x;
+                mouse_y = event.y;
                 if (MouseButton* button = button_of(*this, event.button)) button->down = false;
                 break;
             case InputKind::motion:
@@ -73,7 +87,11 @@ bool Engine::pump_events() {
                     break;
                 }
                 if (event.key == platform::key::escape) quit_posted = true;
-                if (event.key >= 0 && event.key < 256) key_down[event.key] = key_pressed[event.key] = true;
+                if (event.key >= 0 && event.key < 256) {
+                    key_down[event.key] = key_pressed[event.key] = true;
+                    if (key_down[kControlKey]) key_with_control[event.key] = true;
+                    if (key_down[kShiftKey]) key_with_shift[event.key] = true;
+                }
                 break;
             case InputKind::key_up:
                 if (event.system_key) break;

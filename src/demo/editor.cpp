@@ -1,0 +1,254 @@
+// Editing the choreography in the picture: picking, drags into keys, undo.
+#include "demo/editor.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+#include "assets/asset_path.h"
+#include "base/log.h"
+#include "base/utf8_path.h"
+#include "demo/camera.h"
+#include "demo/demo.h"
+#include "demo/direction_writer.h"
+#include "gl/gl_loader.h"
+#include "graph/registry.h"
+
+namespace {
+
+constexpr LogSite kEditLogSite{"edit", 0};
+constexpr std::size_t kSecondaryCamera = 4;
+constexpr float kScaleStep = 1.1f;  // one wheel notch
+
+// The camera whose picture the window shows most of at t.
+std::size_t shown_camera(const DemoScene& scene, float t) {
+    const PoseBlend cameras = scene.animations[kSecondaryCamera].pose_at(t);
+    if (cameras.later == cameras.earlier) return cameras.later == kPrimaryCameraPose ? 0 : kSecondaryCamera;
+    return fade_scale(cameras) >= 0.5f ? kSecondaryCamera : 0;
+}
+
+Matrix4 unshaken_camera(const DemoScene& scene, std::size_t record, float t) {
+    return shaken_camera(scene.animations[record], t, {0.0f, 0.0f});
+}
+
+// The world movement that moves what camera shows by (dx, dy) window pixels.
+Vector<3, float> world_delta(const Matrix4& camera, int dx, int dy, int width, int height) {
+    const Vector<4, float> clip(2.0f * static_cast<float>(dx) / static_cast<float>(width),
+                                -2.0f * static_cast<float>(dy) / static_cast<float>(height), 0.0f, 0.0f);
+    const Vector<4, float> world = inverse(camera) * clip;
+    return {world.x, world.y, world.z};
+}
+
+std::string record_name(const DemoScene& scene, int record) {
+    for (const Layer& layer : scene.layers)
+        if (layer.animation == &scene.animations[static_cast<std::size_t>(record)]) return "'" + layer.name + "'";
+    return "camera " + std::to_string(record);
+}
+
+bool read_whole(const std::string& path, std::string& text) {
+    std::ifstream in(utf8_path(path), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    text = whole.str();
+    return true;
+}
+
+// The first refusal is told in a line and the overlay; later ones only logged.
+void refuse(Editor& editor, DemoScene& scene, const std::string& why) {
+    const std::string line = "cannot save edits to '" + editor.file + "': " + why + "; nothing was written.";
+    log_error(kEditLogSite, line);
+    if (!editor.refused) show_notice(scene.engine.hud, line);
+    editor.refused = true;
+}
+
+bool write_edit(Editor& editor, DemoScene& scene, const KeyEdit& edit, const std::string& said) {
+    std::string before;
+    if (!read_whole(editor.file, before)) {
+        refuse(editor, scene, "it cannot be read");
+        return false;
+    }
+    const KeyEditResult result = write_key(before, edit);
+    if (!result.error.empty()) {
+        refuse(editor, scene, result.error);
+        return false;
+    }
+    std::string error;
+    if (!replace_file(editor.file, result.text, error)) {
+        refuse(editor, scene, error);
+        return false;
+    }
+    editor.undo.push_back(std::move(before));
+    editor.redo.clear();
+    char beat[32];
+    std::snprintf(beat, sizeof beat, "%.2f", static_cast<double>(edit.beat));
+    log_line(std::string("ORVANE: key at beat ") + beat + " of " + record_name(scene, edit.entry) + " " + said);
+    return true;
+}
+
+// Undo (from undo to redo) or redo (the other way): the file as it was.
+bool step_back(Editor& editor, DemoScene& scene, std::vector<std::string>& from, std::vector<std::string>& to,
+               const char* what) {
+    if (from.empty()) {
+        log_line(std::string("ORVANE: no edit to ") + what + ".");
+        return false;
+    }
+    std::string current, error;
+    if (!read_whole(editor.file, current) || !replace_file(editor.file, from.back(), error)) {
+        refuse(editor, scene, error.empty() ? "it cannot be read" : error);
+        return false;
+    }
+    from.pop_back();
+    to.push_back(std::move(current));
+    log_line(std::string("ORVANE: ") + what + " an edit of '" + editor.file + "' (" + std::to_string(editor.undo.size()) +
+             " to undo, " + std::to_string(editor.redo.size()) + " to redo).");
+    return true;
+}
+
+std::string three(const char* format, Vector<3, float> v) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, static_cast<double>(v.x), static_cast<double>(v.y),
+                  static_cast<double>(v.z));
+    return text;
+}
+
+// A finished drag: the selection follows the mouse (a camera the other way,
+// so the picture does), or turns with Shift.
+bool finish_drag(Editor& editor, DemoScene& scene, float t, bool turning) {
+    const Engine& engine = scene.engine;
+    const int dx = engine.mouse_x - editor.drag_x, dy = engine.mouse_y - editor.drag_y;
+    if (dx == 0 && dy == 0) return false;
+    KeyEdit edit;
+    edit.entry = editor.selected;
+    edit.beat = t;
+    if (turning) {
+        // A drag across the window turns it once, clockwise to the right.
+        const float angle = editor.start_rotation -
+                            2.0f * std::numbers::pi_v<float> * static_cast<float>(dx) / static_cast<float>(engine.width);
+        edit.track = KeyTrackKind::rotation;
+        edit.values[0] = angle;
+        char said[48];
+        std::snprintf(said, sizeof said, "rotation %.2f", static_cast<double>(angle));
+        return write_edit(editor, scene, edit, said);
+    }
+    const std::size_t camera = editor.camera ? static_cast<std::size_t>(editor.selected) : shown_camera(scene, t);
+    const Vector<3, float> delta = world_delta(unshaken_camera(scene, camera, t), dx, dy, engine.width, engine.height);
+    const float sign = editor.camera ? -1.0f : 1.0f;
+    const Vector<3, float> moved(editor.start_position.x + sign * delta.x, editor.start_position.y + sign * delta.y,
+                                 editor.start_position.z + sign * delta.z);
+    edit.track = KeyTrackKind::position;
+    edit.values[0] = moved.x;
+    edit.values[1] = moved.y;
+    edit.values[2] = moved.z;
+    return write_edit(editor, scene, edit, three("position (%.2f, %.2f, %.2f)", moved));
+}
+
+}  // namespace
+
+Editor start_editor(bool on) {
+    Editor editor;
+    editor.on = on;
+    editor.file = asset_path("assets/direction");
+    return editor;
+}
+
+int pick_record(DemoScene& scene, float t, int x, int y, bool& camera) {
+    const Engine& engine = scene.engine;
+    const std::size_t shown = shown_camera(scene, t);
+    camera = true;
+    if (x < 0 || y < 0 || x >= engine.width || y >= engine.height) return static_cast<int>(shown);
+    Image& target = make_image("edit.pick", engine.width, engine.height, image("screen").format);
+    make_image("edit.pick_bloom", engine.width, engine.height, image("screen").format);
+    const float clear[4] = {0, 0, 0, 0};
+    glClearTexImage(target.texture, 0, GL_RGBA, GL_FLOAT, clear);
+    node("pilotti.render").clear_depth(1.0f);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const Matrix4 view = unshaken_camera(scene, shown, t);
+    const int row = engine.height - 1 - y;  // images keep their bottom row first
+    float before[4] = {}, now[4] = {};
+    int top = -1;
+    for (Layer& layer : scene.layers) {
+        layer.draw(t, view, "edit.pick", "edit.pick_bloom");
+        glGetTextureSubImage(target.texture, 0, x, row, 0, 1, 1, 1, GL_RGBA, GL_FLOAT, sizeof now, now);
+        // A layer that changed the pixel drew over what was there.
+        if (std::memcmp(now, before, sizeof now) != 0) {
+            top = static_cast<int>(layer.animation - scene.animations.data());
+            std::memcpy(before, now, sizeof now);
+        }
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    if (top < 0) return static_cast<int>(shown);
+    camera = false;
+    return top;
+}
+
+bool edit_with_input(Editor& editor, DemoScene& scene, float t) {
+    Engine& engine = scene.engine;
+    if (engine.key_pressed['E'] && !engine.key_with_control['E']) {
+        editor.on = !editor.on;
+        editor.dragging = false;
+        log_line(editor.on ? "ORVANE: edit mode on." : "ORVANE: edit mode off.");
+        if (editor.on) engine.hud.shown = true;  // the overlay shows the mode and the selection
+    }
+    if (!editor.on) return false;
+    const bool control_z = engine.key_with_control['Z'], shift_z = engine.key_with_shift['Z'];
+    if (control_z && !shift_z) return step_back(editor, scene, editor.undo, editor.redo, "undid");
+    if (engine.key_with_control['Y'] || (control_z && shift_z))
+        return step_back(editor, scene, editor.redo, editor.undo, "redid");
+    if (engine.right.pressed && editor.selected >= 0) {
+        editor.selected = -1;
+        editor.dragging = false;
+        log_line("ORVANE: selection cleared.");
+    }
+    if (engine.left.pressed) {
+        editor.selected = pick_record(scene, t, engine.left.x, engine.left.y, editor.camera);
+        const Animation& record = scene.animations[static_cast<std::size_t>(editor.selected)];
+        log_line("ORVANE: selected " + record_name(scene, editor.selected) + " (entry " +
+                 std::to_string(editor.selected) + ")");
+        editor.dragging = true;
+        editor.drag_x = engine.left.x;
+        editor.drag_y = engine.left.y;
+        editor.start_position = record.position_at(t);
+        editor.start_rotation = record.rotation.value_at(t);
+    }
+    bool written = false;
+    if (editor.dragging && !engine.left.down) {
+        editor.dragging = false;
+        written = finish_drag(editor, scene, t, engine.left.shift);
+    }
+    if (engine.wheel != 0 && editor.selected >= 0 && !editor.dragging) {
+        const float scale = scene.animations[static_cast<std::size_t>(editor.selected)].scale.value_at(t) *
+                            std::pow(kScaleStep, static_cast<float>(engine.wheel));
+        KeyEdit edit;
+        edit.entry = editor.selected;
+        edit.track = KeyTrackKind::scale;
+        edit.values[0] = scale;
+        edit.beat = t;
+        char said[48];
+        std::snprintf(said, sizeof said, "scale %.2f", static_cast<double>(scale));
+        written = write_edit(editor, scene, edit, said) || written;
+    }
+    return written;
+}
+
+std::vector<std::string> editor_lines(const Editor& editor, const DemoScene& scene, float t) {
+    if (!editor.on) return {};
+    std::vector<std::string> lines = {"edit: click to select, drag to key (Shift turns), wheel scales"};
+    if (editor.selected < 0) return lines;
+    const Animation& record = scene.animations[static_cast<std::size_t>(editor.selected)];
+    lines.push_back("selected " + record_name(scene, editor.selected) + " (entry " + std::to_string(editor.selected) +
+                    ")");
+    char text[128];
+    const Vector<3, float> p = record.position_at(t);
+    std::snprintf(text, sizeof text, "at %.2f: %.2f %.2f %.2f  turn %.2f  scale %.2f", static_cast<double>(t),
+                  static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z),
+                  static_cast<double>(record.rotation.value_at(t)), static_cast<double>(record.scale.value_at(t)));
+    lines.emplace_back(text);
+    return lines;
+}

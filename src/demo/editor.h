@@ -1,0 +1,42 @@
+// Choreographing in the picture: with edit mode on (--edit, or E), a left
+// click selects the topmost layer under the cursor, or the camera shown
+// there; a drag writes a position key at the current beat so the selection
+// follows the mouse (Shift: a rotation key), the wheel a scale key. Each
+// finished edit writes the direction file at once, through a new file and a
+// rename; the asset watch reads it back like any save. Ctrl+Z and Ctrl+Y
+// (Ctrl+Shift+Z) step back and forward through this run's edits.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "math/vector.h"
+
+struct DemoScene;
+
+struct Editor {
+    bool on = false;
+    std::string file;         // the direction file, as the demo reads it
+    int selected = -1;        // record index of the selection; -1: none
+    bool camera = false;      // the selection is a camera record
+    bool dragging = false;
+    int drag_x = 0, drag_y = 0;  // where the drag began, window pixels
+    Vector<3, float> start_position{0, 0, 0};
+    float start_rotation = 0;
+    std::vector<std::string> undo, redo;  // whole file texts, newest last
+    bool refused = false;                 // the file could not be written; said once
+};
+
+// Edit mode as asked for; the file is found as the demo finds its assets.
+Editor start_editor(bool on);
+// Acts on the input of the present just made (E, clicks, drags, the wheel,
+// Ctrl+Z/Y) at beat t; never in a render. True when the direction file was
+// written (the caller reloads it when no asset watch does).
+bool edit_with_input(Editor& editor, DemoScene& scene, float t);
+// The overlay's lines: edit mode, the selection and its values at t.
+std::vector<std::string> editor_lines(const Editor& editor, const DemoScene& scene, float t);
+// The record the click at window pixel (x, y) selects at t: the topmost
+// layer drawing there (each layer is drawn alone into a scratch image and
+// the pixel compared), else the camera shown there (0 or 4). camera is set
+// for a camera.
+int pick_record(DemoScene& scene, float t, int x, int y, bool& camera);

@@ -9,6 +9,7 @@
 #include "demo/emission.h"
 #include "demo/timeline.h"
 #include "demo/transport.h"
+#include "assets/asset_path.h"
 #include "gl/gl_loader.h"
 #include "engine/screen_pass.h"
 #include "base/log.h"
@@ -106,6 +107,8 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
     AssetWatch watch;
     if (options.watch) start_asset_watch(watch);
     FrameTimes times = start_frame_times();
+    engine.music_file = asset_path(kMusicFile);  // for recordings (Enter)
+    long jumps = transport.jumps;
     for (long frames = 0; options.frames < 0 || frames < options.frames; ++frames) {
         const float t = transport_beat(transport, music);
         if (t > kLastBeat) break;
@@ -117,6 +120,9 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
             compose_frame(scene, t);
         }
         engine.hold_screen = transport.paused;
+        // A recording paces its frames by the picture's beat.
+        engine.present_time = {seconds_at(t), transport.paused, transport.jumps != jumps};
+        jumps = transport.jumps;
         if (engine.hud.shown)
             engine.hud.lines =
                 overlay_lines(t, transport.sections, &transport, scene.camera_mode, overlay, last_shader_error());

@@ -6,8 +6,8 @@
 
 namespace {
 
-// A cut keeps the picture before it on screen for about one present, as
-// long as the step before it, but never for long.
+// A cut keeps the picture before it for as long as the step before it (the
+// music played on until the jump), but never for long.
 constexpr double kLongestCutStep = 0.25;  // seconds
 
 }  // namespace
@@ -36,16 +36,20 @@ double clock_present(RecordingClock& clock, const PresentTime& time) {
         return clock.video;
     }
     const double step = time.seconds - clock.last_demo;
+    const bool was_paused = clock.paused;
+    const bool cut = time.cut || step < 0;
     clock.last_demo = time.seconds;
     clock.paused = time.paused;
-    if (!time.paused && !time.cut && step >= 0) {
-        // Played through: video time follows demo time exactly, so the sound
-        // under it stays one unbroken stretch of the music.
+    if (!cut && !(was_paused && time.paused)) {
+        // Played through (into a pause too, up to where it stopped): video
+        // time follows demo time exactly, so the sound under it stays one
+        // unbroken stretch of the music.
         clock.video = time.seconds - clock.shift;
         clock.last_step = step;
         return clock.video;
     }
-    if (!time.paused) clock.video += std::min(clock.last_step, kLongestCutStep);
+    // A picture that played before a cut stays about one present.
+    if (cut && !was_paused) clock.video += std::min(clock.last_step, kLongestCutStep);
     clock.shift = time.seconds - clock.video;
     return clock.video;
 }

@@ -35,6 +35,7 @@ set(VELMORA_ENGINE_SOURCES
   engine/capture.cpp
   engine/encoder_process.cpp
   engine/encoder_watch.cpp
+  engine/recording_clock.cpp
   engine/video_folder.cpp
 )
 # The demo's file readers and key tracks (no GL): a library of their own

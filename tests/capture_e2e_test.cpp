@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,6 +48,26 @@ Rgb centre_of_frame(const std::string& file, int index) {
     const std::size_t at = static_cast<std::size_t>((kFrameHeight / 2) * kFrameWidth + kFrameWidth / 2) * 3;
     return {static_cast<unsigned char>(bytes[at]), static_cast<unsigned char>(bytes[at + 1]),
             static_cast<unsigned char>(bytes[at + 2])};
+}
+
+// ffprobe's values for entries of one stream ("v:0", "a:0"), one a line.
+std::string probe_stream(const std::string& file, const std::string& stream, const std::string& entries) {
+    return run_command("ffprobe -v error -select_streams " + stream + " -show_entries stream=" + entries +
+                       " -of default=nw=1:nk=1 " + file).output;
+}
+
+// Root mean square of the mono sound of a video between two of its times, 0 to 1.
+double loudness(const std::string& file, double from, double to) {
+    run_command("ffmpeg -v error -y -i " + file + " -vn -f s16le -ac 1 -ar 44100 sound.raw");
+    const std::string sound = read_file("sound.raw");
+    double sum = 0;
+    int count = 0;
+    for (auto at = std::size_t(from * 44100) * 2; at + 1 < sound.size() && at < std::size_t(to * 44100) * 2; at += 2) {
+        const auto value = static_cast<std::int16_t>(std::uint8_t(sound[at]) | (std::uint8_t(sound[at + 1]) << 8));
+        sum += double(value) * value;
+        ++count;
+    }
+    return count > 0 ? std::sqrt(sum / count) / 32768.0 : -1.0;
 }
 
 // Waits until a killed child has closed its descriptors (a zombie, not yet reaped).
@@ -105,6 +126,50 @@ TEST_F(CaptureEndToEndTest, EnterTwiceRecordsThePresentedFramesIntoNumberedFiles
     push_key(SDLK_RETURN, SDL_SCANCODE_RETURN);
     ASSERT_TRUE(engine->present());
     EXPECT_EQ(frame_count("videos/0002.mp4"), 1);
+}
+
+// A live recording told the demo time: at 240 and at 10 presents a second
+// it lasts as long as the demo time played, pause left out, a jump back a
+// cut; its sound is the music at each frame's time, its video 4:2:0.
+TEST_F(CaptureEndToEndTest, LiveRecordingLastsAsLongAsTheDemoTimePlayedWithItsMusic) {
+    std::filesystem::remove_all("videos");
+    // Silent until 1 s, then a loud tone.
+    ASSERT_EQ(run_command("ffmpeg -v error -f lavfi -i 'aevalsrc=if(gte(t\\,1)\\,0.5*sin(2*PI*440*t)\\,0):s=44100:d=4' "
+                          "-c:a libmp3lame -y track.mp3").exit_code, 0);
+    engine->music_file = "track.mp3";
+    int number = 0;
+    for (const double rate : {240.0, 10.0}) {
+        double t = 0.5;
+        const auto play = [&](double seconds, bool cut) {
+            for (int k = 0; k < std::lround(seconds * rate); ++k, t += 1 / rate) {
+                engine->present_time = {t, false, cut && k == 0};
+                ASSERT_TRUE(engine->present());
+            }
+        };
+        engine->start_capture();
+        ASSERT_TRUE(engine->capturing());
+        const std::string file = engine->encoder->output_file();
+        play(1.0, false);  // demo 0.5 to 1.5
+        for (int k = 0; k < 20; ++k) {
+            engine->present_time = {t, true, false};
+            ASSERT_TRUE(engine->present());
+        }
+        play(0.5, false);  // 1.5 to 2.0
+        t = 0.5;
+        play(0.5, true);  // back to 0.5 to 1.0
+        LogCapture log;
+        EXPECT_EQ(engine->stop_capture(), 0);
+        EXPECT_EQ(file, "videos/000" + std::to_string(++number) + ".mp4");
+        EXPECT_TRUE(log.has_line("ORVANE: Captured 2.00 s to '" + file + "'.")) << log.text();
+        EXPECT_NEAR(frame_count(file), 120, 2) << rate;
+        EXPECT_EQ(probe_stream(file, "v:0", "pix_fmt"), "yuv420p\n");
+        const double sound_length = std::stod(probe_stream(file, "a:0", "duration"));
+        EXPECT_NEAR(sound_length, 2.0, 0.05) << rate;
+        EXPECT_LT(loudness(file, 0.05, 0.45), 0.01) << rate;   // demo 0.55 to 0.95
+        EXPECT_GT(loudness(file, 0.55, 1.45), 0.2) << rate;    // 1.05 to 1.5, then 1.5 to 1.95
+        EXPECT_LT(loudness(file, 1.55, 1.95), 0.01) << rate;   // after the cut: 0.55 to 0.95
+    }
+    EXPECT_EQ(read_file("videos/0001.mp4.log").find("has not been used"), std::string::npos);
 }
 
 TEST_F(CaptureEndToEndTest, LeavingWhileRecordingFinishesTheFile) {
@@ -184,7 +249,9 @@ bool full() { return std::filesystem::space("videos").available == 0; }
 // fails at its start leaves no empty video or log.
 TEST_F(CaptureEndToEndTest, FullDiskEndsTheRecordingWithinASecondAndSaysWhy) {
     {
-        SmallDisk disk(12 * 1024);
+        // 12 KB cut the file 2 bytes short of a fragment's end, which
+        // ffmpeg 5.1 then cannot open at all.
+        SmallDisk disk(16 * 1024);
         if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
         LogCapture log;
         engine->start_capture();

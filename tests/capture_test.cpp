@@ -462,13 +462,19 @@ TEST(Termination, SignalsSetTheFlagWhicheverSideOfSdlInitTheyAreInstalled) {
 TEST(EncoderArguments, StayExactlyAsTheEncoderHasAlwaysBeenCalled) {
     ScratchFolder scratch;  // no ffmpeg/ffmpeg here
     const std::string fragmented = "-frag_duration 500000 -movflags +frag_keyframe+empty_moov+delay_moov+default_base_moof -flush_packets 1";
-    for (const auto& [width, height] : {std::pair{32, 24}, std::pair{33, 25}}) {
-        const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        EXPECT_EQ(capture_encoder_arguments(width, height, "videos/0001.mp4"),
-                  words("ffmpeg -r 60 -f rawvideo -pix_fmt rgba -s " + size +
-                        " -i - -cpu-used 10 -preset fast -tune zerolatency -y -crf 16 -b:v 2M -vf vflip -r 60 -g 30 " + fragmented +
-                        " videos/0001.mp4"));
-    }
+    // Live: always 4:2:0, an odd size padded to even, the music at 60 frames per second.
+    EXPECT_EQ(capture_encoder_arguments(32, 24, "videos/0001.mp4"),
+              words("ffmpeg -f rawvideo -pix_fmt rgba -s 32x24 -r 60 -i - -c:v libx264 -preset fast -tune zerolatency "
+                    "-crf 16 -b:v 2M -pix_fmt yuv420p -vf vflip -r 60 -g 30 -y " + fragmented + " videos/0001.mp4"));
+    EncoderSound music;
+    music.sample_rate = 44100;
+    music.channels = 2;
+    EXPECT_EQ(capture_encoder_arguments(33, 25, "videos/0002.mp4", music),
+              words("ffmpeg -f rawvideo -pix_fmt rgba -s 33x25 -r 60 -thread_queue_size 8 -i - -probesize 32 "
+                    "-analyzeduration 0 -f s16le -ar 44100 -ac 2 -i " + std::string(kEncoderSoundInput) +
+                    " -map 0:v:0 -map 1:a:0 -c:v libx264 -preset fast -tune zerolatency -crf 16 -b:v 2M -pix_fmt yuv420p "
+                    "-vf vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2 -r 60 -g 30 -c:a aac -b:a 192k -y " + fragmented +
+                    " videos/0002.mp4"));
 
     const auto render = [](const char* file, int width, int height, double fps) {
         RenderEncoding encoding;

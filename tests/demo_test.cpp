@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "demo/demo.h"
 #include "demo/camera.h"
@@ -8,6 +11,8 @@
 #include "demo/frame_times.h"
 #include "demo/particles.h"
 #include "demo/timeline.h"
+#include "demo/render.h"
+#include "media/music_player.h"
 #include "base/log.h"
 #include "engine/screen_pass.h"
 #include "graph/registry.h"
@@ -16,6 +21,8 @@
 #include "support/gl_fixture.h"
 #include "support/scene.h"
 #include "support/log_capture.h"
+#include "support/keys.h"
+#include "support/process.h"
 
 namespace {
 
@@ -222,4 +229,50 @@ TEST_F(DemoTest, FrameTimesAreSummedUpOnlyWhenAskedFor) {
     EXPECT_NE(summary.find(" ms; CPU p50 "), std::string::npos) << summary;
     EXPECT_EQ(on.gpu_ms.size(), 11u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Enter, five seconds of the demo, Enter, at 64x36: uncapped and at 20
+// presents a second (the observer waits out each frame's share), the
+// recording lasts as long as the demo time it spans, within 2 frames.
+TEST_F(DemoTest, RecordingLastsAsLongAsTheDemoTimeAtAnyPresentRate) {
+    scene.reset();
+    engine.reset();  // one at a time
+    engine = std::make_unique<Engine>(64, 36, DisplayMode::hidden, "test", 32, 24);
+    scene = std::make_unique<DemoScene>(*engine);
+    ASSERT_TRUE(build_demo_graph(*scene));
+    ASSERT_EQ(run_command("ffmpeg -v error -f lavfi -i sine=f=440:d=20 -c:a libmp3lame -y " + std::string(kMusicFile))
+                  .exit_code, 0);
+    std::filesystem::remove_all("videos");
+    MusicPlayer music(kMusicFile, AudioOutput::none);
+    DemoOptions options;
+    options.display_mode = DisplayMode::hidden;
+    int number = 0;
+    for (const double rate : {0.0, 20.0}) {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point next = Clock::now();
+        float first = -1, last = -1, before_last = -1;
+        long frames = 0;
+        play_in_real_time(*scene, options, music, [&](float beat) {
+            if (rate > 0) std::this_thread::sleep_until(next += std::chrono::microseconds(long(1e6 / rate)));
+            if (frames++ == 0) push_key(SDLK_RETURN, SDL_SCANCODE_RETURN);  // recorded from the next picture on
+            else if (first < 0) first = beat;
+            before_last = last;
+            last = beat;
+            if (first >= 0 && seconds_at(beat) - seconds_at(first) >= 5.0) push_key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+        });
+        ASSERT_TRUE(engine->capturing());
+        EXPECT_EQ(engine->stop_capture(), 0);
+        const std::string file = "videos/000" + std::to_string(++number) + ".mp4";
+        // Up to when the last picture gave way: about one present after it.
+        const double spanned = seconds_at(last) - seconds_at(first) + (seconds_at(last) - seconds_at(before_last));
+        const auto probe = run_command("ffprobe -v error -count_frames -show_entries "
+                                       "stream=codec_name,pix_fmt,nb_read_frames,duration -of compact " + file);
+        std::printf("%s presents a second: %ld presents over %.3f s of demo time\n%s",
+                    rate > 0 ? "20" : "uncapped", frames, spanned, probe.output.c_str());
+        const auto video = run_command("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                       "stream=nb_read_frames -of csv=p=0 " + file);
+        EXPECT_NEAR(std::atoi(video.output.c_str()) / 60.0, spanned, 2 / 60.0) << probe.output;
+        EXPECT_NE(probe.output.find("codec_name=aac"), std::string::npos);
+        EXPECT_NE(probe.output.find("pix_fmt=yuv420p"), std::string::npos);
+    }
 }

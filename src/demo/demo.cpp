@@ -10,6 +10,7 @@
 #include "demo/emission.h"
 #include "demo/timeline.h"
 #include "demo/transport.h"
+#include "assets/asset_path.h"
 #include "gl/gl_loader.h"
 #include "engine/screen_pass.h"
 #include "base/log.h"
@@ -109,6 +110,8 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
     FrameTimes times = start_frame_times();
     Editor editor = start_editor(options.edit);
     if (editor.on) engine.hud.shown = true;
+    engine.music_file = asset_path(kMusicFile);  // for recordings (Enter)
+    long jumps = transport.jumps;
     for (long frames = 0; options.frames < 0 || frames < options.frames; ++frames) {
         const float t = transport_beat(transport, music);
         if (t > kLastBeat) break;
@@ -121,6 +124,9 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
             compose_frame(scene, t);
         }
         engine.hold_screen = transport.paused;
+        // A recording paces its frames by the picture's beat.
+        engine.present_time = {seconds_at(t), transport.paused, transport.jumps != jumps};
+        jumps = transport.jumps;
         if (engine.hud.shown)
             engine.hud.lines =
                 with_node_costs(overlay_lines(t, transport.sections, &transport, scene.camera_mode, overlay,

@@ -38,6 +38,7 @@ void seek_to_beat(Transport& transport, MusicPlayer& music, float beat) {
     if (transport.looping && (beat < transport.loop_from || beat >= transport.loop_to)) transport.looping = false;
     music.seek(seconds_at(beat));
     transport.redraw = true;
+    ++transport.jumps;
 }
 
 // The first beat after the section playing at beat, or the end of the demo.
@@ -103,6 +104,7 @@ float transport_beat(Transport& transport, MusicPlayer& music) {
     if (transport.looping && beat >= transport.loop_to) {
         music.seek(seconds_at(transport.loop_from));
         beat = beats_at(music.position());
+        ++transport.jumps;
     }
     return beat;
 }

@@ -21,6 +21,7 @@ struct Transport {
     bool looping = false;
     float loop_from = 0.0f, loop_to = 0.0f;  // beats [from, to)
     bool redraw = true;  // the beat moved while paused: draw it once
+    long jumps = 0;      // seeks and loop wraps so far: a recording cuts at each
 };
 
 // The sections of "name first_beat" lines ('#' starts a comment). Each bad

@@ -95,11 +95,10 @@ std::string encoder_program() {
 
 std::vector<std::string> encoder_arguments(const EncoderSettings& settings) {
     const std::string fps = decimal(settings.fps);
-    const bool live = settings.live, sound = settings.sample_rate > 0;
-    std::vector<std::string> arguments = {encoder_program()};
-    if (live) append(arguments, {"-r", fps});
-    append(arguments, {"-f", "rawvideo", "-pix_fmt", "rgba", "-s", size_text(settings.width, settings.height)});
-    if (!live) append(arguments, {"-r", fps});
+    const bool sound = settings.sample_rate > 0;
+    const bool even = settings.width % 2 == 0 && settings.height % 2 == 0;
+    std::vector<std::string> arguments = {encoder_program(), "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
+                                          size_text(settings.width, settings.height), "-r", fps};
     if (sound) {
         // The encoder takes the next frame only once it holds the sound up to
         // the frames it has encoded, a packet at a time: a tenth of a second
@@ -115,37 +114,42 @@ std::vector<std::string> encoder_arguments(const EncoderSettings& settings) {
     }
     // No look-ahead, B-frames or frame threads: each frame is encoded as it
     // arrives, so what was handed over reaches the file within a fragment.
-    if (live)
-        append(arguments, {"-cpu-used", "10", "-preset", "fast", "-tune", "zerolatency", "-y", "-crf", "16", "-b:v",
-                           "2M"});
-    else
-        append(arguments, {"-c:v", "libx264", "-preset", "fast", "-tune", "zerolatency", "-crf", "16", "-b:v", "2M"});
-    // 4:2:0 plays everywhere but needs even sizes; otherwise the encoder picks.
-    if (!live && settings.width % 2 == 0 && settings.height % 2 == 0) append(arguments, {"-pix_fmt", "yuv420p"});
+    append(arguments, {"-c:v", "libx264", "-preset", "fast", "-tune", "zerolatency", "-crf", "16", "-b:v", "2M"});
+    // 4:2:0 plays everywhere but needs even sizes: a live recording gets one
+    // black row or column on an odd side; a render leaves the format to the
+    // encoder then.
+    if (even || settings.live) append(arguments, {"-pix_fmt", "yuv420p"});
+    const std::string filters = even || !settings.live ? "vflip" : "vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2";
     const long keyframe_interval = std::max(1L, std::lround(settings.fps / 2));
-    append(arguments, {"-vf", "vflip", "-r", fps, "-g", std::to_string(keyframe_interval)});
+    append(arguments, {"-vf", filters, "-r", fps, "-g", std::to_string(keyframe_interval)});
     // No length limit: the sound comes with the frames and ends with them.
     if (sound) append(arguments, {"-c:a", "aac", "-b:a", "192k"});
-    if (!live) arguments.push_back("-y");
+    arguments.push_back("-y");
     append(arguments, kFragmentedOutput);
     arguments.push_back(settings.file);
     return arguments;
 }
 
-std::vector<std::string> capture_encoder_arguments(int width, int height, const std::string& file_name) {
+std::vector<std::string> capture_encoder_arguments(int width, int height, const std::string& file_name,
+                                                   const EncoderSound& sound) {
     EncoderSettings settings;
     settings.width = width;
     settings.height = height;
+    if (sound.present()) {
+        settings.sample_rate = sound.sample_rate;
+        settings.channels = sound.channels;
+    }
     settings.live = true;
     settings.file = file_name;
     return encoder_arguments(settings);
 }
 
-std::unique_ptr<EncoderProcess> start_capture_encoder(int width, int height) {
+std::unique_ptr<EncoderProcess> start_capture_encoder(int width, int height, EncoderSound sound) {
     if (!make_capture_directory()) return nullptr;
     const std::string name = next_capture_file_name();
     if (name.empty()) return nullptr;
-    auto encoder = std::make_unique<EncoderProcess>(capture_encoder_arguments(width, height, name), name + ".log");
+    auto encoder =
+        std::make_unique<EncoderProcess>(capture_encoder_arguments(width, height, name, sound), name + ".log", sound);
     if (!encoder->running()) return nullptr;
     log_line("ORVANE: Capturing to '" + name + "'.");
     return encoder;

@@ -29,9 +29,8 @@ struct EncoderSettings {
     // The sound read from kEncoderSoundInput as raw s16le and written as
     // AAC; none while sample_rate is 0.
     int sample_rate = 0, channels = 0;
-    // A live capture's own options, as it has always passed them: the input
-    // rate first, no codec named (the encoder's default for MP4), and the
-    // pixel format left to the encoder.
+    // A live capture: always 4:2:0, an odd side padded to even with one
+    // black row or column (a render then leaves the format to the encoder).
     bool live = false;
     std::string file;  // the MP4 to write, overwritten
 };
@@ -43,11 +42,12 @@ struct EncoderSettings {
 // killed encoder still leaves a playable file missing at most that much.
 std::vector<std::string> encoder_arguments(const EncoderSettings& settings);
 // The encoder command for a live capture of width x height frames at 60
-// frames per second into file_name.
-std::vector<std::string> capture_encoder_arguments(int width, int height, const std::string& file_name);
+// frames per second into file_name, with sound when sound is present.
+std::vector<std::string> capture_encoder_arguments(int width, int height, const std::string& file_name,
+                                                   const EncoderSound& sound = {});
 
-// Starts recording width x height frames into the next free file under
-// "videos", its encoder messages going to that name + ".log". Null when no
-// name is free, the directory cannot be made or the encoder cannot start
-// (each logged once).
-std::unique_ptr<EncoderProcess> start_capture_encoder(int width, int height);
+// Starts recording width x height frames, and sound when it is present, into
+// the next free file under "videos", its encoder messages going to that
+// name + ".log". Null when no name is free, the directory cannot be made or
+// the encoder cannot start (each logged once).
+std::unique_ptr<EncoderProcess> start_capture_encoder(int width, int height, EncoderSound sound = {});

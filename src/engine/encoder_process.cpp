@@ -19,13 +19,13 @@ namespace {
 // starts up it waits for one whole packet before it reads on in the frames.
 constexpr long kSoundPacketSamples = 1024;
 
-// Bytes of sound owed once frames frames are written: their share, but at
-// least the first packet, which the encoder reads before it goes past the
-// first frame (more than one frame's sound only above ~86 frames per second).
-std::size_t sound_bytes_for(const EncoderSound& sound, long frames) {
+// Sample frames of sound owed once frames frames are written: their share,
+// but at least the first packet, which the encoder reads before it goes past
+// the first frame (more than one frame's sound only above ~86 frames per
+// second).
+long long sound_frames_for(const EncoderSound& sound, long frames) {
     const auto share = std::llround(static_cast<double>(frames) * sound.sample_rate / sound.frames_per_second);
-    const long long samples = std::max<long long>(share, kSoundPacketSamples);
-    return static_cast<std::size_t>(samples) * static_cast<std::size_t>(sound.channels) * sizeof(std::int16_t);
+    return std::max<long long>(share, kSoundPacketSamples);
 }
 
 // Where the encoder's messages are, for a line that ends with the log; said
@@ -62,9 +62,9 @@ EncoderProcess::EncoderProcess(const std::vector<std::string>& arguments, std::s
 
 EncoderProcess::~EncoderProcess() { close(); }
 
-bool EncoderProcess::write(const void* data, std::size_t size) {
+bool EncoderProcess::write(const void* data, std::size_t size, double sound_shift) {
     if (!running()) return false;
-    if (sound_open_) sound_owed_ = sound_bytes_for(sound_, frames_written_ + 1);
+    if (sound_open_) queue_sound(frames_written_ + 1, sound_shift);
     const auto* bytes = static_cast<const unsigned char*>(data);
     std::string error;
     while (size > 0) {
@@ -74,7 +74,7 @@ bool EncoderProcess::write(const void* data, std::size_t size) {
             bytes += written;
             size -= static_cast<std::size_t>(written);
         } else if (written == 0) {
-            platform::wait_for_pipes(process_, true, sound_open_ && sound_sent_ < sound_owed_);
+            platform::wait_for_pipes(process_, true, sound_unsent());
         } else {
             fail(error);
             return false;
@@ -85,19 +85,51 @@ bool EncoderProcess::write(const void* data, std::size_t size) {
     return true;
 }
 
+void EncoderProcess::queue_sound(long frames, double shift) {
+    const long long target = sound_frames_for(sound_, frames);
+    if (target <= sound_queued_) return;
+    // What the pipe took is dropped, so the queue holds only what it has not.
+    const std::size_t sent = unsent_from_ / sizeof(std::int16_t);
+    unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<long>(sent));
+    unsent_from_ -= sent * sizeof(std::int16_t);
+
+    const auto channels = static_cast<std::size_t>(sound_.channels);
+    long long count = target - sound_queued_;
+    const std::size_t at = unsent_.size();
+    unsent_.resize(at + static_cast<std::size_t>(count) * channels, 0);  // silence where no music is
+    std::int16_t* out = unsent_.data() + at;
+    long long first = sound_queued_ + std::llround(shift * sound_.sample_rate);
+    sound_queued_ = target;
+    if (first < 0) {
+        const long long before = std::min(-first, count);
+        out += static_cast<std::size_t>(before) * channels;
+        first += before;
+        count -= before;
+    }
+    if (count <= 0) return;
+    if (sound_.stream != nullptr) {
+        platform::read_music_stream(sound_.stream, first, out, static_cast<std::size_t>(count));
+        return;
+    }
+    const auto recorded = static_cast<long long>(sound_.samples.size() / channels);
+    const long long available = std::clamp(recorded - first, 0LL, count);
+    if (available > 0)
+        std::copy_n(sound_.samples.begin() + static_cast<long>(static_cast<std::size_t>(first) * channels),
+                    static_cast<std::size_t>(available) * channels, out);
+}
+
+bool EncoderProcess::sound_unsent() const {
+    return sound_open_ && unsent_from_ < unsent_.size() * sizeof(std::int16_t);
+}
+
 bool EncoderProcess::send_sound() {
-    static const std::int16_t silence[4096] = {};
-    const std::size_t recorded = sound_.samples.size() * sizeof(std::int16_t);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(unsent_.data());
     std::string error;
-    while (sound_open_ && sound_sent_ < sound_owed_) {
-        const bool past_end = sound_sent_ >= recorded;
-        const void* from = past_end ? static_cast<const void*>(silence)
-                                    : reinterpret_cast<const char*>(sound_.samples.data()) + sound_sent_;
-        const std::size_t count =
-            std::min(sound_owed_ - sound_sent_, past_end ? sizeof silence : recorded - sound_sent_);
-        const long written = platform::write_pipe(process_, platform::Pipe::sound, from, count, error);
+    while (sound_unsent()) {
+        const long written = platform::write_pipe(process_, platform::Pipe::sound, bytes + unsent_from_,
+                                                  unsent_.size() * sizeof(std::int16_t) - unsent_from_, error);
         if (written > 0) {
-            sound_sent_ += static_cast<std::size_t>(written);
+            unsent_from_ += static_cast<std::size_t>(written);
         } else if (written == 0) {
             return true;  // the rest goes with a later frame, or at close
         } else {
@@ -123,8 +155,8 @@ int EncoderProcess::close() {
     // The frames end first: the encoder may not take the rest of the sound
     // before it has seen the end of the frames.
     if (sound_open_) {
-        while (!broken_ && sound_sent_ < sound_owed_ && send_sound())
-            if (sound_sent_ < sound_owed_) platform::wait_for_pipes(process_, false, true);
+        while (!broken_ && sound_unsent() && send_sound())
+            if (sound_unsent()) platform::wait_for_pipes(process_, false, true);
         platform::close_pipe(process_, platform::Pipe::sound);
         sound_open_ = false;
     }

@@ -17,15 +17,17 @@
 // Where recording and the encoder report: "ORVANE (capture) ERROR: ...".
 inline constexpr LogSite kCaptureLogSite{"capture", 0};
 
-// Sound under the frames: interleaved 16-bit PCM whose sample 0 plays with
-// the first frame. Every frame written carries its own share of samples, so
-// the sound always ends with the last frame delivered, however the
-// recording ends; past the last sample the share is silence.
+// Sound under the frames: interleaved 16-bit PCM of the music, taken from
+// samples or, where a stream is given, decoded from it as the frames need
+// it. Every frame written carries its own share, so the sound always ends
+// with the last frame delivered, however the recording ends; outside the
+// music the share is silence.
 struct EncoderSound {
     int sample_rate = 0;  // 0: no sound
     int channels = 0;
     double frames_per_second = 60;
     std::vector<std::int16_t> samples;
+    platform::MusicStream* stream = nullptr;  // not owned; outlives the encoder
 
     bool present() const { return sample_rate > 0 && channels > 0 && frames_per_second > 0; }
 };
@@ -59,9 +61,11 @@ public:
 
     // Writes all size bytes of one frame, retrying interrupted and partial
     // writes, with the frame's share of the sound (what the sound pipe does
-    // not take yet is kept for the next write). False when the encoder no
-    // longer reads; that is logged once per process.
-    bool write(const void* data, std::size_t size);
+    // not take yet is kept for the next write). The share under video time v
+    // is the music at v + sound_shift seconds: 0 gives the music in one
+    // stretch from its sample 0, a change of shift a cut in the sound.
+    // False when the encoder no longer reads; that is logged once per process.
+    bool write(const void* data, std::size_t size, double sound_shift = 0);
     // Closes the frame pipe, hands over the sound still owed for the frames
     // written, closes its pipe, waits for the process and returns its exit
     // code (128 + signal number when a signal ended it; -1 when it never ran).
@@ -72,8 +76,11 @@ public:
     void leave_failures_to_caller() { report_failures_ = false; }
 
 private:
-    // Sends sound bytes owed up to now without blocking; false on a write error.
+    // Queues the music for the sound owed up to frames frames at shift.
+    void queue_sound(long frames, double shift);
+    // Sends queued sound without blocking; false on a write error.
     bool send_sound();
+    bool sound_unsent() const;
     void fail(const std::string& error);
 
     std::string log_file_;
@@ -85,7 +92,8 @@ private:
     int exit_code_ = -1;
     EncoderSound sound_;
     bool sound_open_ = false;
-    std::size_t sound_owed_ = 0;  // bytes of sound due for the frames written
-    std::size_t sound_sent_ = 0;  // bytes of sound in the pipe
+    long long sound_queued_ = 0;        // sample frames queued so far, sent or not
+    std::vector<std::int16_t> unsent_;  // queued, not yet in the pipe
+    std::size_t unsent_from_ = 0;       // bytes of unsent_ already in the pipe
     long frames_written_ = 0;     // frames written whole
 };

@@ -138,6 +138,8 @@ Engine::~Engine() { shut_down(); }
 void Engine::shut_down() {
     if (gl_loaded_) {
         stop_capture();
+        platform::close_music_stream(recording_music_);
+        recording_music_ = nullptr;
         glDeleteBuffers(1, &pack_buffer);
         pack_buffer = 0;
         free_hud(hud);

@@ -12,6 +12,7 @@
 
 #include "engine/encoder_process.h"
 #include "engine/encoder_watch.h"
+#include "engine/recording_clock.h"
 #include "gl/gl_loader.h"
 #include "engine/hud.h"
 #include "engine/screen_pass.h"
@@ -51,12 +52,15 @@ public:
     // state and runs the engine keys (F5 reloads every shader, keypad 0
     // toggles fullscreen, Enter starts or stops a capture). While recording,
     // the picture shown is read back and handed to the encoder one present
-    // later. False once a quit was asked for (Escape, the close button,
-    // SIGINT or SIGTERM).
+    // later: once per present, or for a live recording told present_time,
+    // as often as the 60 Hz video frames of the demo time it stays on screen
+    // (none when a later picture covers them). False once a quit was asked
+    // for (Escape, the close button, SIGINT or SIGTERM).
     bool present();
 
-    // Starts recording to the next free "videos/NNNN.mp4"; does nothing while
-    // recording or when the encoder cannot start (logged).
+    // Starts recording to the next free "videos/NNNN.mp4", with the music of
+    // music_file under it; does nothing while recording or when the encoder
+    // cannot start (logged).
     void start_capture();
     // Records into an encoder of the caller's (an offline render) at fps
     // frames per second; ignored while recording or when the encoder is not
@@ -66,7 +70,7 @@ public:
     // encoder, so the file is complete. Returns the encoder's exit code (0
     // when nothing was recording). A recording that failed, even one whose
     // encoder exited 0, is told in one line and in the overlay, and returns
-    // non-zero.
+    // non-zero; a live one that did not says its file and length in one line.
     int stop_capture();
     bool capturing() const { return encoder != nullptr; }
 
@@ -82,6 +86,11 @@ public:
     GLuint pack_buffer = 0;
     int mouse_x = 0, mouse_y = 0;
     std::unique_ptr<EncoderProcess> encoder;  // null when not capturing
+    // The demo time of the picture the next present shows; present clears cut.
+    PresentTime present_time;
+    // The music a live recording carries, decoded as its frames need it
+    // (opened at the first recording); empty, or not decodable: no sound.
+    std::string music_file;
 
     platform::Window* window = nullptr;  // with its context
     int width = 0, height = 0;
@@ -102,7 +111,10 @@ private:
     bool pump_events();
     void run_key_actions();
     void read_back_frame();
-    void deliver_frame();
+    // Hands the frame read back last to the encoder until frames are written.
+    void deliver_frame(long frames);
+    void start_recording(std::unique_ptr<EncoderProcess> recording, double fps, bool live);
+    EncoderSound recording_sound();
     void shut_down();
 
     bool gl_loaded_ = false;
@@ -110,4 +122,9 @@ private:
     bool bindless_ = false;
     bool frame_pending_ = false;  // the pack buffer holds a frame not yet delivered
     EncoderWatch watch_;          // of the running recording's encoder
+    RecordingClock clock_;        // of the running recording
+    double pending_shift_ = 0;    // the sound shift of the frame in the pack buffer
+    platform::MusicStream* recording_music_ = nullptr;
+    platform::MusicStreamFormat music_format_;
+    bool music_refused_ = false;  // music_file could not be opened (said once)
 };

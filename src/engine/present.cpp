@@ -1,5 +1,9 @@
 // Engine::present: show the frame, swap, pump events, run the engine keys.
 #include "engine/engine.h"
+
+#include <algorithm>
+#include <cstdio>
+
 #include "engine/capture.h"
 #include "base/log.h"
 #include "platform/platform.h"
@@ -24,10 +28,12 @@ MouseButton* button_of(Engine& engine, platform::MouseButtonId button) {
 bool Engine::present() {
     if (!ready_) return false;
     if (capturing()) {
-        deliver_frame();
+        // The picture read back last stays in the video until this one starts.
+        deliver_frame(frames_before(clock_, clock_present(clock_, present_time)));
         // A dead or failing encoder ends the recording here.
         if (!encoder->running() || encoder_failed(watch_, encoder->frames_written())) stop_capture();
     }
+    present_time.cut = false;
     show_screen();
     if (hud.burned_in) draw_hud(hud, width, height);
     // The picture the window shows, taken before the swap hands it over.
@@ -117,15 +123,20 @@ void Engine::run_key_actions() {
 
 void Engine::start_capture() {
     if (capturing()) return;
-    start_capture(start_capture_encoder(width, height));
+    start_recording(start_capture_encoder(width, height, recording_sound()), 60, true);
 }
 
 void Engine::start_capture(std::unique_ptr<EncoderProcess> recording, double fps) {
+    start_recording(std::move(recording), fps, false);
+}
+
+void Engine::start_recording(std::unique_ptr<EncoderProcess> recording, double fps, bool live) {
     if (capturing() || !recording || !recording->running()) return;
     glBindBuffer(GL_PIXEL_PACK_BUFFER, pack_buffer);
     glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(pixels.size()), nullptr, GL_STREAM_READ);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     watch_ = watch_encoder(recording->output_file(), recording->log_file(), fps);
+    clock_ = start_recording_clock(fps, live);
     // stop_capture tells a failure in one line, with the watch's reason.
     recording->leave_failures_to_caller();
     encoder = std::move(recording);
@@ -133,15 +144,45 @@ void Engine::start_capture(std::unique_ptr<EncoderProcess> recording, double fps
     hud.notice.clear();
 }
 
+// The music is opened once, at the first recording: a scan of the file's
+// frame headers, no decoding; each frame decodes its own share.
+EncoderSound Engine::recording_sound() {
+    if (music_file.empty()) return {};
+    if (recording_music_ == nullptr && !music_refused_) {
+        std::string error;
+        recording_music_ = platform::open_music_stream(music_file, music_format_, error);
+        music_refused_ = recording_music_ == nullptr;
+        if (music_refused_) log_warning(kCaptureLogSite, error + "; recordings have no sound.");
+    }
+    if (recording_music_ == nullptr) return {};
+    EncoderSound sound;
+    sound.sample_rate = music_format_.sample_rate;
+    sound.channels = music_format_.channels;
+    sound.frames_per_second = 60;
+    sound.stream = recording_music_;
+    return sound;
+}
+
 // The one place a recording ends: the encoder is closed, whether it is still
 // reading or already died, and a failure is told in one line. Returns the
 // encoder's status, or 1 for an encoder that exited 0 after a failure.
 int Engine::stop_capture() {
     if (!capturing()) return 0;
-    deliver_frame();
+    // The last picture stays for the demo time it was on screen; a recording
+    // holds at least one frame.
+    deliver_frame(std::max(frames_before(clock_, clock_end(clock_)), 1L));
+    const long frames = encoder->frames_written();
+    const std::string file = encoder->output_file();
     const int status = encoder->close();
     encoder.reset();
-    if (!recording_failed(watch_, status)) return status;
+    if (!recording_failed(watch_, status)) {
+        if (clock_.paced) {
+            char length[32];
+            std::snprintf(length, sizeof length, "%.2f", static_cast<double>(frames) / clock_.fps);
+            log_line("ORVANE: Captured " + std::string(length) + " s to '" + file + "'.");
+        }
+        return status;
+    }
     const std::string line = failed_recording_line(watch_, status);
     log_error(kCaptureLogSite, line);
     show_notice(hud, line);
@@ -157,13 +198,17 @@ void Engine::read_back_frame() {
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     frame_pending_ = true;
+    pending_shift_ = clock_.shift;
 }
 
-// Hands the frame read back last time to the encoder. A failed write is
-// logged by the encoder and leaves it not running; stop_capture closes it.
-void Engine::deliver_frame() {
+// A failed write is logged by the encoder and leaves it not running;
+// stop_capture closes it. A picture whose time a later one covers is not
+// fetched at all.
+void Engine::deliver_frame(long frames) {
     if (!frame_pending_) return;
     frame_pending_ = false;
+    if (frames <= encoder->frames_written()) return;
     glGetNamedBufferSubData(pack_buffer, 0, static_cast<GLsizeiptr>(pixels.size()), pixels.data());
-    encoder->write(pixels.data(), pixels.size());
+    while (encoder->frames_written() < frames && encoder->write(pixels.data(), pixels.size(), pending_shift_)) {
+    }
 }

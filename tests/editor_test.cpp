@@ -1,0 +1,120 @@
+// Edit mode on the test scene: picking layers and cameras, drags that move
+// what was picked by as many pixels as the pointer, undo to the byte, and a
+// file that cannot be written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "demo/demo.h"
+#include "demo/editor.h"
+#include "demo/reload.h"
+#include "graph/registry.h"
+#include "support/files.h"
+#include "support/gl_fixture.h"
+#include "support/log_capture.h"
+#include "support/scene.h"
+
+namespace {
+
+constexpr float kBeat = 1.0f;
+constexpr int kCaretaker = 10;  // record of "vahtimestari", drawn at the window's centre
+
+class EditorTest : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        write_test_scene("demo.direction");
+        scene = std::make_unique<DemoScene>(*engine);
+        ASSERT_TRUE(build_demo_graph(*scene));
+        original = read_file("assets/direction");
+        editor = start_editor(true);
+    }
+    void TearDown() override {
+        if (scene && scene->noise != 0) glDeleteTextures(1, &scene->noise);
+        scene.reset();
+        GlTest::TearDown();
+    }
+
+    // A press at (x, y) and a release at (x + dx, y), as one pump would leave them.
+    bool drag(int x, int y, int dx) {
+        engine->left = {false, true, x, y, false, false};
+        engine->mouse_x = x + dx;
+        engine->mouse_y = y;
+        const bool written = edit_with_input(editor, *scene, kBeat);
+        engine->left.pressed = false;
+        if (written) reload_asset("assets/direction", *scene);
+        return written;
+    }
+
+    // Mean column of the pixels the caretaker covers, drawn alone through camera 0.
+    double caretaker_column() {
+        bool camera = false;
+        pick_record(*scene, kBeat, 0, 0, camera);  // makes the scratch image
+        Image& target = image("edit.pick");
+        const float clear[4] = {0, 0, 0, 0};
+        glClearTexImage(target.texture, 0, GL_RGBA, GL_FLOAT, clear);
+        node("pilotti.render").clear_depth(1.0f);
+        for (Layer& layer : scene->layers)
+            if (layer.animation == &scene->animations[kCaretaker])
+                layer.draw(kBeat, shaken_camera(scene->animations[0], kBeat, {0, 0}), "edit.pick", "edit.pick_bloom");
+        std::vector<float> pixels(static_cast<std::size_t>(kWidth * kHeight * 4));
+        glGetTextureImage(target.texture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(pixels.size() * 4), pixels.data());
+        double sum = 0, covered = 0;
+        for (int i = 0; i < kWidth * kHeight; ++i)
+            if (pixels[static_cast<std::size_t>(i) * 4 + 3] > 0.5f) {
+                sum += i % kWidth;
+                covered += 1;
+            }
+        return covered > 0 ? sum / covered : -1;
+    }
+
+    std::unique_ptr<DemoScene> scene;
+    Editor editor;
+    std::string original;
+};
+
+}  // namespace
+
+TEST_F(EditorTest, ClicksPickTheLayerOrTheCameraAndDragsMoveThemWithThePointer) {
+    bool camera = true;
+    EXPECT_EQ(pick_record(*scene, kBeat, kWidth / 2, kHeight / 2, camera), kCaretaker);
+    EXPECT_FALSE(camera);
+    EXPECT_EQ(pick_record(*scene, kBeat, 0, 0, camera), 0);
+    EXPECT_TRUE(camera);
+
+    const double before = caretaker_column();
+    ASSERT_GT(before, 0);
+    LogCapture log;
+    ASSERT_TRUE(drag(kWidth / 2, kHeight / 2, 6));
+    EXPECT_NE(log.text().find("ORVANE: selected 'vahtimestari' (entry 10)\nORVANE: key at beat 1.00 of 'vahtimestari' "
+                              "position (0.62, 0.50, 0.10)\n"),
+              std::string::npos)
+        << log.text();
+    EXPECT_NEAR(caretaker_column() - before, 6, 1);
+
+    // Dragging the camera moves the picture the same way.
+    ASSERT_TRUE(drag(40, 1, -10));
+    EXPECT_EQ(editor.selected, 0);
+    EXPECT_NEAR(caretaker_column() - before, -4, 1);
+
+    engine->key_pressed['Z'] = engine->key_with_control['Z'] = true;
+    EXPECT_TRUE(edit_with_input(editor, *scene, kBeat));
+    EXPECT_TRUE(edit_with_input(editor, *scene, kBeat));
+    EXPECT_FALSE(edit_with_input(editor, *scene, kBeat));  // nothing left to undo
+    EXPECT_EQ(read_file("assets/direction"), original);
+}
+
+TEST_F(EditorTest, NothingChangesOutsideEditModeOrWhereTheFileCannotBeWritten) {
+    editor.on = false;
+    EXPECT_FALSE(drag(kWidth / 2, kHeight / 2, 10));
+    EXPECT_EQ(editor.selected, -1);
+
+    editor.on = true;
+    std::filesystem::create_directory("assets/direction.new");  // the new file cannot be made
+    LogCapture log;
+    EXPECT_FALSE(drag(kWidth / 2, kHeight / 2, 10));
+    EXPECT_FALSE(drag(kWidth / 2, kHeight / 2, 12));
+    EXPECT_EQ(read_file("assets/direction"), original);
+    EXPECT_NE(engine->hud.notice.find("cannot save edits to"), std::string::npos);
+    std::filesystem::remove("assets/direction.new");
+}

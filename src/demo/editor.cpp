@@ -207,7 +207,13 @@ bool edit_with_input(Editor& editor, DemoScene& scene, float t) {
         log_line("ORVANE: selection cleared.");
     }
     if (engine.left.pressed) {
-        editor.selected = pick_record(scene, t, engine.left.x, engine.left.y, editor.camera);
+        // The scenery covers the whole picture: Ctrl+click reaches the camera behind it.
+        if (engine.left.control) {
+            editor.selected = static_cast<int>(shown_camera(scene, t));
+            editor.camera = true;
+        } else {
+            editor.selected = pick_record(scene, t, engine.left.x, engine.left.y, editor.camera);
+        }
         const Animation& record = scene.animations[static_cast<std::size_t>(editor.selected)];
         log_line("ORVANE: selected " + record_name(scene, editor.selected) + " (entry " +
                  std::to_string(editor.selected) + ")");

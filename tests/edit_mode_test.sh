@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Edit mode in the real program under its own Xvfb, with pointer and keys
+# injected by xdotool, paused at a beat: a click selects the caretaker, a
+# drag of 40 pixels writes a key that moves him 40 pixels in the picture,
+# Ctrl+Z gives the direction file back byte for byte; Ctrl+drag moves the
+# camera. Without --edit the same clicks and drags change nothing.
+#   edit_mode_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+scratch=$(mktemp -d /tmp/velmora_edit_mode_test.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+  wait 2> /dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$scratch/run.log" ] && grep ORVANE "$scratch/run.log" | tail -20 >&2; exit 1; }
+
+# The assets of the source tree, with a direction file of our own.
+mkdir "$scratch/assets"
+for entry in "$source"/assets/*; do ln -s "$entry" "$scratch/assets/$(basename "$entry")"; done
+rm "$scratch/assets/direction"
+cp "$source/assets/direction" "$scratch/assets/direction"
+cp "$source/assets/direction" "$scratch/original"
+
+Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5> "$scratch/display" 2> /dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$scratch/display") SDL_AUDIODRIVER=dummy
+cd "$scratch"
+
+# Starts the demo at beat 100, waits for its first frames and pauses it.
+start() {
+  "$build/velmora" --resolution 320x180 --windowed --from 100 "$@" > run.log 2>&1 &
+  demo=$!
+  pids+=("$demo")
+  for _ in $(seq 1200); do grep -q "^music: \|Song succesfully" run.log && break; sleep 0.1; done
+  window=$(xdotool search --sync --onlyvisible --pid "$demo" | head -1)
+  sleep 1
+  xdotool key --window "$window" space
+  sleep 1
+}
+# Waits until run.log holds the text (at least $2 times).
+said() {
+  for _ in $(seq 100); do [ "$(grep -cF "$1" run.log)" -ge "${2:-1}" ] && return 0; sleep 0.1; done
+  return 1
+}
+drag() {  # x y dx [modifier]
+  [ -z "${4:-}" ] || xdotool keydown "$4"
+  xdotool mousemove --window "$window" "$1" "$2" mousedown 1 sleep 0.2 \
+    mousemove --window "$window" $(($1 + $3 / 2)) "$2" sleep 0.2 \
+    mousemove --window "$window" $(($1 + $3)) "$2" sleep 0.2 mouseup 1
+  [ -z "${4:-}" ] || xdotool keyup "$4"
+}
+# The window's picture as one gray byte a pixel.
+grab() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  ffmpeg -v error -y -f x11grab -video_size 320x180 -i "$DISPLAY+$X,$Y" -frames:v 1 -pix_fmt gray -f rawvideo "$1"
+}
+# The shift (30 to 50 pixels) that best lays the caretaker's band of the
+# first picture over the second.
+shift_between() {
+  paste <(od -An -v -tu1 -w1 "$1") <(od -An -v -tu1 -w1 "$2") | awk '
+    { a[NR - 1] = $1; b[NR - 1] = $2 }
+    END {
+      best = -1
+      for (s = 30; s <= 50; ++s) {
+        cost = 0
+        for (y = 40; y < 110; ++y) for (x = 220; x < 265; ++x) {
+          d = a[y * 320 + x] - b[y * 320 + x + s]; cost += d < 0 ? -d : d
+        }
+        if (best < 0 || cost < best) { best = cost; shift = s }
+      }
+      print shift
+    }'
+}
+
+start --edit
+xdotool mousemove --window "$window" 250 75 click 1
+said "ORVANE: selected 'vahtimestari' (entry 14)" || fail "the click did not select the caretaker"
+grab before.gray
+drag 250 75 40
+said "of 'vahtimestari' position (" || fail "the drag wrote no position key"
+said "Reloading 'assets/direction'" || fail "the written file was not read back"
+sleep 0.5
+grab after.gray
+moved=$(shift_between before.gray after.gray)
+[ "$moved" -ge 39 ] && [ "$moved" -le 41 ] || fail "the caretaker moved $moved pixels, not 40"
+cmp -s original assets/direction && fail "the drag left the direction file as it was"
+xdotool key --window "$window" ctrl+z
+said "ORVANE: undid an edit" || fail "Ctrl+Z undid nothing"
+cmp -s original assets/direction || fail "Ctrl+Z did not give the file back byte for byte"
+
+drag 100 100 -30 ctrl
+said "ORVANE: selected camera 0 (entry 0)" || fail "Ctrl+click did not select the camera"
+said "of camera 0 position (" || fail "the camera drag wrote no key"
+xdotool key --window "$window" ctrl+z
+said "ORVANE: undid an edit of 'assets/direction' (0 to undo, 1 to redo)." 2 || fail "the camera's key was not undone"
+cmp -s original assets/direction || fail "undoing the camera's key did not give the file back"
+kill "$demo"; wait "$demo" 2> /dev/null || true
+
+start
+xdotool mousemove --window "$window" 250 75 click 1
+drag 250 75 40
+drag 100 100 -30 ctrl
+sleep 1
+grep -q "selected\|key at beat" run.log && fail "clicks without edit mode selected or wrote something"
+cmp -s original assets/direction || fail "drags without edit mode changed the file"
+echo "edit mode test passed"

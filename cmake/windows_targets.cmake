@@ -159,9 +159,10 @@ add_executable(velmora ${src}/app/main.cpp)
 target_link_libraries(velmora PRIVATE velmora_app ${VELMORA_WIN32_DIALOG_LIBRARIES} velmora_warnings)
 set_target_properties(velmora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
-# velmora.exe under Wine: the banner of a short windowed run, and the
-# loader's box (answered with Enter) when there is no 4.5 context.
-foreach(mode banner no-gl45)
+# velmora.exe under Wine: the banner of a short windowed run, the loader's
+# box (answered with Enter) when there is no 4.5 context, and a click and a
+# drag in edit mode.
+foreach(mode banner no-gl45 edit)
   add_test(NAME velmora_${mode} COMMAND bash ${tests}/windows/program_test.sh ${VELMORA_WINE_SESSION}
     $<TARGET_FILE:velmora> ${mode})
   set_tests_properties(velmora_${mode} PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl" TIMEOUT 120

@@ -4,7 +4,11 @@
 #     the short windowed run prints the banner of a 4.5 context and exits 0;
 #   program_test.sh SESSION_DIR VELMORA_EXE no-gl45
 #     with no 4.5 context the "OpenGL function missing" box appears; Enter
-#     on it ends the program with 1 and the context's log line.
+#     on it ends the program with 1 and the context's log line;
+#   program_test.sh SESSION_DIR VELMORA_EXE edit
+#     with --edit on a copy of the assets, paused at beat 100: one click
+#     selects the caretaker, one drag writes his key, Ctrl+Z gives the
+#     direction file back byte for byte.
 set -uo pipefail
 session=$1
 exe=$2
@@ -57,6 +61,39 @@ case "$mode" in
     cat "$log"
     [ "$status" -eq 1 ] || fail "exit code $status, not 1"
     grep -q "ORVANE: couldn't create an OpenGL 4.5 core context: " "$log" || fail "no context line"
+    ;;
+  edit)
+    # shellcheck source=/dev/null
+    source "$session/env"
+    scratch=$(mktemp -d /tmp/velmora_wine_edit.XXXXXX)
+    trap 'kill "$program" 2>/dev/null; rm -rf "$scratch"' EXIT
+    cp -r assets "$scratch/assets"
+    cp assets/direction "$scratch/original"
+    cd "$scratch"
+    timeout 120 "${run[@]}" "$exe" --resolution 320x180 --windowed --from 100 --edit >run.log 2>&1 &
+    program=$!
+    window=""
+    for _ in $(seq 300); do
+      window=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -n 1)
+      [ -n "$window" ] && grep -q "Song succesfully\|^music: " run.log && break
+      sleep 0.2
+    done
+    [ -n "$window" ] || { cat run.log; fail "no window within 60 s"; }
+    said() { for _ in $(seq 100); do grep -qF "$1" run.log && return 0; sleep 0.1; done; return 1; }
+    sleep 1
+    xdotool windowfocus "$window" 2>/dev/null
+    xdotool key --window "$window" space
+    sleep 1
+    xdotool mousemove --window "$window" 250 75 click 1
+    said "ORVANE: selected 'vahtimestari' (entry 14)" || { cat run.log; fail "the click selected nothing"; }
+    xdotool mousemove --window "$window" 250 75 mousedown 1 sleep 0.2 mousemove --window "$window" 270 75 \
+      sleep 0.2 mousemove --window "$window" 290 75 sleep 0.2 mouseup 1
+    said "of 'vahtimestari' position (" || { cat run.log; fail "the drag wrote no key"; }
+    cmp -s original assets/direction && fail "the drag left the file as it was"
+    xdotool key --window "$window" ctrl+z
+    said "ORVANE: undid an edit" || { cat run.log; fail "Ctrl+Z undid nothing"; }
+    cmp -s original assets/direction || fail "Ctrl+Z did not give the file back byte for byte"
+    grep "ORVANE: selected\|ORVANE: key at\|ORVANE: undid" run.log
     ;;
   *) fail "unknown mode $mode" ;;
 esac

@@ -10,7 +10,8 @@ set(VELMORA_WIN32_PROCESS_SOURCES
   ${src}/platform/win32/process.cpp
   ${src}/platform/win32/files.cpp
   ${src}/platform/win32/termination.cpp)
-set(VELMORA_WIN32_PROCESS_LIBRARIES kernel32)
+# shell32 and ole32: the wide command line and the user's Videos folder.
+set(VELMORA_WIN32_PROCESS_LIBRARIES kernel32 shell32 ole32 uuid)
 # The settings dialog and the program's resources (dialog 128, bitmap 1004,
 # icon 101, the manifest). The picture and the icon are drawn by our own
 # code, compiled for the build machine and run there. The resource object
@@ -53,7 +54,8 @@ set(VELMORA_WIN32_WATCH_SOURCES ${src}/platform/win32/watch.cpp ${src}/platform/
 set(VELMORA_WIN32_WATCH_LIBRARIES)
 # The window, its WGL context and display modes, the message pump, message
 # boxes and the console.
-set(VELMORA_WIN32_CORE_SOURCES ${src}/platform/win32/window.cpp ${src}/platform/win32/input.cpp)
+set(VELMORA_WIN32_CORE_SOURCES ${src}/platform/win32/window.cpp ${src}/platform/win32/input.cpp
+  ${src}/platform/win32/console.cpp)
 set(VELMORA_WIN32_CORE_LIBRARIES opengl32 gdi32 user32)
 
 # The unit libraries over the whole Win32 back end (velmora_platform), the
@@ -108,6 +110,12 @@ function(velmora_render_capture_test)
       ${VELMORA_WINE_SESSION} $<TARGET_FILE:velmora> $<TARGET_FILE:encoder_relay>
       ${PROJECT_BINARY_DIR}/tests/work/velmora_render_capture)
     set_tests_properties(velmora_render_capture PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl" TIMEOUT 150)
+    # A render into a folder named in letters beyond the ANSI code page, given on the command line.
+    add_test(NAME velmora_render_unicode_path COMMAND bash ${tests}/windows/render_capture_test.sh
+      ${VELMORA_WINE_SESSION} $<TARGET_FILE:velmora> $<TARGET_FILE:encoder_relay>
+      ${PROJECT_BINARY_DIR}/tests/work/velmora_render_unicode_path unicode)
+    set_tests_properties(velmora_render_unicode_path PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl"
+      TIMEOUT 150)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velmora_render_capture_test)
@@ -143,9 +151,22 @@ add_test(NAME track_no_sound_server_test
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests/work/track_test)
 set_tests_properties(track_no_sound_server_test PROPERTIES FIXTURES_REQUIRED wine_session LABELS wine)
 velmora_wine_test(folder_watch_test SOURCES ${tests}/folder_watch_test.cpp LIBRARIES velmora_platform)
-# The window back end alone: styles, display modes, pump, console.
-velmora_wine_test(window_test LABELS gl TIMEOUT 60 SOURCES ${tests}/windows/window_test.cpp LIBRARIES velmora_platform)
+# The window back end alone: styles, display modes, pump, console. It
+# carries the program's resources, and with them its manifest's DPI awareness.
+velmora_wine_test(window_test LABELS gl TIMEOUT 60 SOURCES ${tests}/windows/window_test.cpp
+  LIBRARIES velmora_platform velmora_win32_resources)
 set_tests_properties(window_test PROPERTIES RESOURCE_LOCK wine_keyboard_focus)
+
+# The window and the settings dialog again at 150% and 200% (LogPixels 144
+# and 192, set in the session's prefix for these runs alone).
+foreach(dpi 144 192)
+  add_test(NAME dpi_${dpi}_test COMMAND bash ${tests}/wine/at_dpi.sh ${VELMORA_WINE_SESSION} ${dpi}
+    $<TARGET_FILE:window_test> --gtest_filter=Win32Dpi.*
+    --- $<TARGET_FILE:settings_dialog_test> --gtest_filter=SettingsDialogDpi.*
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests/work/settings_dialog_test)
+  set_tests_properties(dpi_${dpi}_test PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl" TIMEOUT 120
+    RUN_SERIAL TRUE)
+endforeach()
 
 # The demo's random numbers against this compiler's own standard library:
 # the whole noise texture and particle data, on each twister path.
@@ -160,9 +181,10 @@ target_link_libraries(velmora PRIVATE velmora_app ${VELMORA_WIN32_DIALOG_LIBRARI
 set_target_properties(velmora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 # velmora.exe under Wine: the banner of a short windowed run, the loader's
-# box (answered with Enter) when there is no 4.5 context, and a click and a
-# drag in edit mode.
-foreach(mode banner no-gl45 edit)
+# box (answered with Enter) when there is no 4.5 context, the box that names
+# the folders searched when there are no assets, and a click and a drag in
+# edit mode.
+foreach(mode banner no-gl45 no-assets edit)
   add_test(NAME velmora_${mode} COMMAND bash ${tests}/windows/program_test.sh ${VELMORA_WINE_SESSION}
     $<TARGET_FILE:velmora> ${mode})
   set_tests_properties(velmora_${mode} PROPERTIES FIXTURES_REQUIRED wine_session LABELS "wine;gl" TIMEOUT 120

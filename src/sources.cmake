@@ -34,6 +34,7 @@ set(VELMORA_ENGINE_SOURCES
   engine/hud.cpp
   engine/capture.cpp
   engine/encoder_process.cpp
+  engine/encoder_search.cpp
   engine/encoder_watch.cpp
   engine/recording_clock.cpp
   engine/video_folder.cpp
@@ -68,6 +69,7 @@ set(VELMORA_APP_SOURCES
   app/settings.cpp
   app/dialog_picture.cpp
   app/run.cpp
+  app/error_box.cpp
 )
 # The noise alpha rounds after the product and again after the sum, as the
 # standard library's numbers have always been combined.

@@ -287,8 +287,10 @@ TEST(CaptureEncoder, MissingEncoderSaysSoOnceAndStaysOff) {
         PathOverride path(fs::absolute("empty").string());
         LogCapture log;
         EXPECT_EQ(start_capture_encoder(32, 24), nullptr);
+        const std::string beside = platform::executable_folder();
         EXPECT_EQ(log.text(), "ORVANE (capture) ERROR: Cannot start the encoder 'ffmpeg': No such file or directory. "
-                              "Install ffmpeg or place it at 'ffmpeg/ffmpeg'.\n");
+                              "Looked at 'ffmpeg/ffmpeg', '" + beside + "/ffmpeg/ffmpeg' and '" + beside +
+                                  "/ffmpeg', then on PATH. Install ffmpeg or place it at one of those.\n");
         EXPECT_FALSE(fs::exists("videos/0001.mp4.log"));
         EXPECT_EQ(next_capture_file_name(), "videos/0001.mp4");
 

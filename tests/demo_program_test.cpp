@@ -77,6 +77,31 @@ TEST_F(DemoProgramTest, OfflineRenderWritesEveryFrameWithTheMusic) {
     EXPECT_NEAR(stream_end("limited.mp4", "a:0"), 0.5, 1.0 / 60);
 }
 
+// A copy of the program with a stand-in ffmpeg beside it, started from
+// another folder with no ffmpeg on PATH, hands its frames to that one; with
+// none beside it either, the error names every place looked at.
+TEST_F(DemoProgramTest, TheEncoderBesideTheProgramIsFoundFromAnotherFolder) {
+    namespace fs = std::filesystem;
+    fs::remove_all("elsewhere");
+    fs::create_directory("elsewhere");
+    fs::copy_file(velmora_executable(), "elsewhere/velmora");
+    const std::string beside = fs::canonical("elsewhere").string();
+    write_file("elsewhere/ffmpeg", "#!/bin/sh\necho \"$@\" >" + fs::absolute("ffmpeg_ran").string() + "\nexit 3\n");
+    fs::permissions("elsewhere/ffmpeg", fs::perms::owner_all);
+    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy PATH=/nonexistent elsewhere/velmora "
+                                "--render out.mp4 --resolution 64x36 --fps 10 --from 60 --to 61";
+    const auto found = run_command(command);
+    EXPECT_NE(read_file("ffmpeg_ran").find("-f rawvideo"), std::string::npos) << found.output;
+    fs::remove("elsewhere/ffmpeg");
+    const auto missing = run_command(command);
+    EXPECT_NE(missing.exit_code, 0);
+    EXPECT_NE(missing.output.find("Cannot start the encoder 'ffmpeg': No such file or directory. Looked at "
+                                  "'ffmpeg/ffmpeg', '" + beside + "/ffmpeg/ffmpeg' and '" + beside +
+                                  "/ffmpeg', then on PATH. Install ffmpeg or place it at one of those."),
+              std::string::npos)
+        << missing.output;
+}
+
 TEST_F(DemoProgramTest, MissingResourceEndsTheDemoNamingIt) {
     // Without "vahtimestari" nobody registers the bloom images the cross-fade needs.
     std::string direction = read_file("assets/direction");

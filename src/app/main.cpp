@@ -1,5 +1,7 @@
 // Entry point: unbuffered console, command line, then the program.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/run.h"
@@ -11,7 +13,11 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // Ctrl-C and SIGTERM end the frame loop, so a recording is finished, not cut.
     platform::install_termination_handlers();
-    const CommandLineResult parsed = parse_command_line(argc, argv);
+    // UTF-8 arguments: a path in them may hold any letter (Windows' argv has only its code page's).
+    const std::vector<std::string> arguments = platform::command_line_arguments(argc, argv);
+    std::vector<const char*> words;
+    for (const std::string& argument : arguments) words.push_back(argument.c_str());
+    const CommandLineResult parsed = parse_command_line(static_cast<int>(words.size()), words.data());
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "velmora: %s\n%s", parsed.error.c_str(), parsed.show_usage ? usage_text().c_str() : "");
         return 2;

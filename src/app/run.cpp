@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/dialog_picture.h"
+#include "app/error_box.h"
 #include "app/settings.h"
 #include "demo/demo.h"
 #include "base/log.h"
@@ -135,5 +136,7 @@ int run_program(const CommandLine& options) {
     } else if (!size_renders(demo.width, demo.height)) {
         return 2;
     }
-    return run_demo(demo);
+    const int exit_code = run_demo(demo);
+    if (exit_code != 0) explain_failed_start();
+    return exit_code;
 }

@@ -40,26 +40,30 @@ bool is_folder(const std::string& folder) {
     return std::filesystem::is_directory(utf8_path(folder), error);
 }
 
+const std::vector<std::string>& searched_folders() {
+    static const std::vector<std::string> folders = asset_search_folders(executable_file(), build_tree());
+    return folders;
+}
+
 // The folder that holds "assets", without the "assets" part, looked up on
 // each call so a working directory that gains an "assets" is seen; empty
-// when none of the searched folders exists (logged once).
-std::string asset_root() {
-    static const std::vector<std::string> folders = asset_search_folders(executable_file(), build_tree());
-    for (const std::string& folder : folders) {
+// when none of the searched folders exists.
+std::string found_root() {
+    for (const std::string& folder : searched_folders()) {
         if (is_folder(folder)) return utf8_string(utf8_path(folder).parent_path());
     }
-    static bool reported = false;
-    if (!reported) {
-        reported = true;
-        std::string list;
-        std::error_code error;
-        for (const std::string& folder : folders) {
-            const std::filesystem::path shown = std::filesystem::absolute(utf8_path(folder), error).lexically_normal();
-            list += (list.empty() ? "'" : ", '") + (error ? folder : utf8_string(shown)) + "'";
-        }
-        log_error(kAssets, "No asset folder: looked for " + list + ".");
-    }
     return {};
+}
+
+// found_root(), logging once when there is none.
+std::string asset_root() {
+    std::string root = found_root();
+    static bool reported = false;
+    if (root.empty() && !reported) {
+        reported = true;
+        log_error(kAssets, missing_assets_note());
+    }
+    return root;
 }
 
 }  // namespace
@@ -75,6 +79,17 @@ std::vector<std::string> asset_search_folders(const std::string& executable, con
             folders.push_back(utf8_string(utf8_path(VELMORA_SOURCE_DIR) / "assets"));
     }
     return folders;
+}
+
+std::string missing_assets_note() {
+    if (!found_root().empty()) return {};
+    std::string list;
+    std::error_code error;
+    for (const std::string& folder : searched_folders()) {
+        const std::filesystem::path shown = std::filesystem::absolute(utf8_path(folder), error).lexically_normal();
+        list += (list.empty() ? "'" : ", '") + (error ? folder : utf8_string(shown)) + "'";
+    }
+    return "No asset folder: looked for " + list + ".";
 }
 
 std::string asset_path(std::string_view path) {

@@ -16,6 +16,10 @@
 // such call logs one error naming every folder searched.
 std::string asset_path(std::string_view path);
 
+// "No asset folder: looked for 'A', 'B', 'C'." (absolute folders) when no
+// asset tree exists now, the text of the error asset_path logs; else empty.
+std::string missing_assets_note();
+
 // The asset folders searched, in order, for a program at executable (an
 // absolute path) inside build_tree (empty: not run from a build tree).
 std::vector<std::string> asset_search_folders(const std::string& executable, const std::string& build_tree);

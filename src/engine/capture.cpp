@@ -88,11 +88,6 @@ bool make_capture_directory() {
     return false;
 }
 
-std::string encoder_program() {
-    std::error_code error;
-    return std::filesystem::exists("ffmpeg/ffmpeg", error) ? "ffmpeg/ffmpeg" : "ffmpeg";
-}
-
 std::vector<std::string> encoder_arguments(const EncoderSettings& settings) {
     const std::string fps = decimal(settings.fps);
     const bool sound = settings.sample_rate > 0;

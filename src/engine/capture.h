@@ -18,8 +18,9 @@ std::string next_capture_file_name();
 // Makes the recordings folder if it is missing, saying so when it is not
 // "videos" in the working directory; false (logged) when it cannot be made.
 bool make_capture_directory();
-// "ffmpeg/ffmpeg" when that file exists in the working directory, else
-// "ffmpeg" (searched on PATH).
+// The first of encoder_places() (engine/encoder_search.h) that is a file:
+// "ffmpeg/ffmpeg" in the working directory, then beside the executable;
+// else "ffmpeg" (searched on PATH).
 std::string encoder_program();
 
 // What a live capture and an offline render tell the encoder differently.

@@ -12,6 +12,7 @@
 
 #include "base/log.h"
 #include "base/utf8_path.h"
+#include "engine/encoder_search.h"
 
 namespace {
 
@@ -50,10 +51,10 @@ EncoderProcess::EncoderProcess(const std::vector<std::string>& arguments, std::s
         log_error(kCaptureLogSite, "Cannot write the encoder log '" + log_file_ + "': " + report.log_file_error +
                                 ". The encoder's messages are dropped.");
     if (!process_) {
-        // "ffmpeg/ffmpeg" on Linux, "ffmpeg\ffmpeg" on Windows.
-        const std::string beside = utf8_string(utf8_path("ffmpeg") / "ffmpeg");
         log_error(kCaptureLogSite, "Cannot start the encoder '" + arguments[0] + "': " + report.why +
-                                (report.program_missing ? ". Install ffmpeg or place it at '" + beside + "'." : "."));
+                                (report.program_missing
+                                     ? ". " + encoder_search_text() + ". Install ffmpeg or place it at one of those."
+                                     : "."));
         return;
     }
     frames_open_ = true;

@@ -23,7 +23,9 @@ void show_message_box(std::string_view caption, std::string_view text) {
         return;
     }
     const std::string caption_text(caption), body(text);
-    if (platform::show_message_box(caption_text, body)) return;
+    // A test that must not wait for a box nobody answers asks for none.
+    if (platform::environment("VELMORA_NO_MESSAGE_BOXES").empty() && platform::show_message_box(caption_text, body))
+        return;
     std::fprintf(stderr, "%s: %s\n", caption_text.c_str(), body.c_str());
 }
 

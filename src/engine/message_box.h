@@ -1,6 +1,7 @@
 // A blocking message box with one OK button, or standard error when the
-// platform has no display to show it on. Tests replace the handler to see
-// what would be shown.
+// platform has no display to show it on or VELMORA_NO_MESSAGE_BOXES is set
+// (a program test that must not wait for a box). Tests replace the handler
+// to see what would be shown.
 #pragma once
 
 #include <functional>

@@ -19,9 +19,6 @@ std::string capture_directory() {
     if (std::filesystem::is_directory(kVideoDirectory, error) ? writable(kVideoDirectory)
                                                                : writable("."))
         return kVideoDirectory;
-    const std::string videos = platform::environment("XDG_VIDEOS_DIR");
-    if (!videos.empty() && videos.front() == '/') return videos + "/velmora";
-    const std::string home = platform::environment("HOME");
-    if (!home.empty()) return home + "/Videos/velmora";
-    return kVideoDirectory;
+    const std::string users = platform::user_recordings_folder();
+    return users.empty() ? kVideoDirectory : users;
 }

@@ -105,6 +105,9 @@ bool show_message_box(const std::string& caption, const std::string& text);
 // existing console, file or pipe as standard output (a terminal or a test
 // reads the log). Nothing to do where standard output always exists.
 void attach_console();
+// True where a program started from the desktop loses its console when it
+// ends (Windows), so an error that ends it is also shown in a box.
+bool errors_need_a_box();
 // Asks the video system to draw without a display (offline renders) unless
 // the user chose a video driver already.
 void prefer_offscreen_video();
@@ -258,6 +261,17 @@ bool make_folder(const std::string& path);
 std::string environment(const char* name);
 // The folder of the running program's executable; empty when unknown.
 std::string executable_folder();
+// name as a program file is named here: "ffmpeg" on Linux, "ffmpeg.exe" on Windows.
+std::string program_file_name(const std::string& name);
+// Where this program's recordings go under the user's own videos folder:
+// "$XDG_VIDEOS_DIR/velmora" when that variable holds an absolute path, else
+// "$HOME/Videos/velmora"; on Windows "Velmora" in the Videos known folder.
+// Empty when the system names no such folder. Makes nothing.
+std::string user_recordings_folder();
+// The program's arguments as UTF-8, its own name first: argv as given on
+// Linux; on Windows read again from the UTF-16 command line, since argv
+// there holds only what the ANSI code page can spell.
+std::vector<std::string> command_line_arguments(int argc, char** argv);
 
 // ---- Termination requests -----------------------------------------------
 

@@ -24,6 +24,7 @@
 #include "engine/encoder_process.h"
 #include "platform/platform.h"
 #include "support/files.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST(WindowsProcess, AReaderThatIsGoneGivesMinusOne) {
 
 TEST(WindowsProcess, ArgumentsArriveAsGiven) {
     const std::vector<std::string> words = {"two words", "quote\"inside", "trailing\\", "a\\\\b\\\"c", "",
-                                            "liukuhihna_päädyt", "tab\there"};
+                                            "liukuhihna_päädyt", "J\u00fcrgen \u00d6berg \u52d5\u753b", "tab\there"};
     std::vector<std::string> arguments = {self(), "--child-echo"};
     arguments.insert(arguments.end(), words.begin(), words.end());
     platform::ProcessStart report;
@@ -144,6 +145,25 @@ TEST(WindowsFiles, CaptureNamesUseBackslashes) {
     EXPECT_EQ(next_capture_file_name(), "videos\\0002.mp4");
 }
 
+// A working directory nobody can write (Linux's /proc: not even root, as
+// the tests run) records under the user's Videos folder, saying so.
+TEST(WindowsFiles, AnUnwritableWorkingDirectoryRecordsUnderTheUsersVideos) {
+    const std::string expected = platform::environment("USERPROFILE") + "\\Videos\\Velmora";
+    wchar_t before[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(::SetCurrentDirectoryW(L"Z:\\proc"));
+    LogCapture log;
+    const bool made = make_capture_directory();
+    const std::string name = next_capture_file_name();
+    ::SetCurrentDirectoryW(before);
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(log.has_line("ORVANE (capture) WARNING: Cannot write 'videos' in the working directory: "
+                             "recordings go to '" + expected + "'."))
+        << log.text();
+    EXPECT_EQ(name, expected + "\\0001.mp4");
+    EXPECT_TRUE(platform::path_exists(expected));
+}
+
 // Wine turns a SIGINT to its process into CTRL_C_EVENT for the console
 // handlers, as a Ctrl-C in a terminal does (GenerateConsoleCtrlEvent fails
 // there: ERROR_INVALID_ACCESS). The child says its Linux process id.
@@ -175,17 +195,15 @@ TEST(WindowsTermination, FirstCtrlCSetsTheFlagTheSecondEnds) {
     EXPECT_EQ(read_file("ctrl.log"), ready + "signal 2\n");
 }
 
-// The child's parts: exits at once with 3; prints its arguments as the C
-// runtime read them; waits for a termination request.
-int child(const std::string& mode, int count, wchar_t** arguments) {
+// The child's parts: exits at once with 3; prints its arguments as the
+// program reads them (platform::command_line_arguments); waits for a
+// termination request.
+int child(const std::string& mode, int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     if (mode == "--child-exit") return 3;
     if (mode == "--child-echo") {
-        for (int i = 2; i < count; ++i) {
-            char text[1024];
-            const int size = ::WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, text, sizeof text, nullptr, nullptr);
-            std::printf("[%.*s]\n", size - 1, text);
-        }
+        const std::vector<std::string> arguments = platform::command_line_arguments(argc, argv);
+        for (std::size_t i = 2; i < arguments.size(); ++i) std::printf("[%s]\n", arguments[i].c_str());
         return 0;
     }
     platform::install_termination_handlers();
@@ -207,9 +225,7 @@ int child(const std::string& mode, int count, wchar_t** arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int count = 0;
-    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (argc > 1 && std::strncmp(argv[1], "--child-", 8) == 0) return child(argv[1], count, wide);
+    if (argc > 1 && std::strncmp(argv[1], "--child-", 8) == 0) return child(argv[1], argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,10 @@
 #   program_test.sh SESSION_DIR VELMORA_EXE no-gl45
 #     with no 4.5 context the "OpenGL function missing" box appears; Enter
 #     on it ends the program with 1 and the context's log line;
+#   program_test.sh SESSION_DIR VELMORA_EXE no-assets
+#     velmora.exe alone in a folder (started from inside the zip): a box
+#     names the folders searched, Enter ends it with 1; with
+#     VELMORA_NO_MESSAGE_BOXES set the same text goes to standard error;
 #   program_test.sh SESSION_DIR VELMORA_EXE edit
 #     with --edit on a copy of the assets, paused at beat 100: one click
 #     selects the caretaker, one drag writes his key, Ctrl+Z gives the
@@ -22,6 +26,35 @@ fail() {
   exit 1
 }
 
+# Runs the program in the background into log until the box titled $1
+# shows, answers it with Enter and leaves the exit code in status.
+answer_box() {
+  local title=$1
+  shift
+  "$@" >"$log" 2>&1 &
+  local program=$! box=""
+  for _ in $(seq 100); do
+    box=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
+    [ -n "$box" ] && break
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.2
+  done
+  if [ -z "$box" ]; then
+    kill "$program" 2>/dev/null
+    wait "$program"
+    cat "$log"
+    fail "no message box within 20 s"
+  fi
+  echo "message box: X window $box"
+  sleep 0.5
+  xdotool windowfocus "$box" 2>/dev/null
+  xdotool key --window "$box" Return
+  xdotool key Return
+  wait "$program"
+  status=$?
+  cat "$log"
+}
+
 case "$mode" in
   banner)
     output=$(timeout 60 "${run[@]}" "$exe" --resolution 64x64 --windowed --frames 3 2>&1)
@@ -36,31 +69,29 @@ case "$mode" in
     source "$session/env"
     log=$(mktemp)
     trap 'rm -f "$log"' EXIT
-    MESA_GL_VERSION_OVERRIDE=4.3 timeout 60 "${run[@]}" "$exe" --resolution 64x64 --windowed --frames 1 >"$log" 2>&1 &
-    program=$!
-    box=""
-    for _ in $(seq 100); do
-      box=$(xdotool search --name '^OpenGL function missing$' 2>/dev/null | head -n 1)
-      [ -n "$box" ] && break
-      kill -0 "$program" 2>/dev/null || break
-      sleep 0.2
-    done
-    if [ -z "$box" ]; then
-      kill "$program" 2>/dev/null
-      wait "$program"
-      cat "$log"
-      fail "no message box within 20 s"
-    fi
-    echo "message box: X window $box"
-    sleep 0.5
-    xdotool windowfocus "$box" 2>/dev/null
-    xdotool key --window "$box" Return
-    xdotool key Return
-    wait "$program"
-    status=$?
-    cat "$log"
+    answer_box 'OpenGL function missing' env MESA_GL_VERSION_OVERRIDE=4.3 timeout 60 "${run[@]}" "$exe" \
+      --resolution 64x64 --windowed --frames 1
     [ "$status" -eq 1 ] || fail "exit code $status, not 1"
     grep -q "ORVANE: couldn't create an OpenGL 4.5 core context: " "$log" || fail "no context line"
+    ;;
+  no-assets)
+    # shellcheck source=/dev/null
+    source "$session/env"
+    alone=$(mktemp -d)
+    log=$alone/log
+    trap 'rm -rf "$alone"' EXIT
+    cp "$exe" "$alone/velmora.exe"
+    cd "$alone" || fail "no folder $alone"
+    searched="No asset folder: looked for 'Z:.*assets', 'Z:.*assets', 'Z:.*assets'\."
+    output=$(VELMORA_NO_MESSAGE_BOXES=1 timeout 60 "${run[@]}" velmora.exe --resolution 64x64 --windowed --frames 1 2>&1)
+    status=$?
+    echo "$output" | tail -n 4
+    [ "$status" -eq 1 ] || fail "exit code $status without boxes, not 1"
+    grep -q "^Velmora cannot start: $searched" <<<"$output" || fail "no reason on standard error without boxes"
+    answer_box 'Velmora cannot start' timeout 60 "${run[@]}" velmora.exe --resolution 64x64 --windowed --frames 1
+    [ "$status" -eq 1 ] || fail "exit code $status, not 1"
+    grep -q "ERROR: $searched" "$log" || fail "no asset folder line"
+    ! grep -q "^Velmora cannot start" "$log" || fail "the reason went to standard error, not into the box"
     ;;
   edit)
     # shellcheck source=/dev/null

@@ -338,6 +338,65 @@ TEST(SettingsDialog, TheRequestsRefusalJudgesTheTextAndGivesTheSize) {
     EXPECT_EQ(std::vector<int>({choice.width, choice.height, choice.fullscreen}), std::vector<int>({321, 123, 1}));
 }
 
+// The screen's DPI as this per-monitor aware program sees it. The runs at
+// other DPIs name the one they set in VELMORA_EXPECT_DPI.
+int session_dpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    if (const char* expected = std::getenv("VELMORA_EXPECT_DPI")) {
+        EXPECT_EQ(dpi, std::atoi(expected));
+    }
+    return dpi;
+}
+
+RECT rect_in(HWND dialog, HWND child) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// At 100%, 150% and 200% (this run, and the runs at 144 and 192 DPI): the
+// font is 9 points at the DPI, the picture is scaled alike, and every
+// control lies inside the dialog, clear of the picture. (Wine's stand-in
+// for Arial is smaller than Arial, so at any DPI the dialog it lays out
+// ends a little above the picture's bottom, as at 96 DPI.)
+TEST(SettingsDialogDpi, LegibleAndUnclippedAtTheSessionsDpi) {
+    const int dpi = session_dpi();
+    RunningDialog dialog;
+    ASSERT_NE(dialog.window, nullptr) << "the dialog did not appear";
+    HDC dc = GetDC(dialog.window);
+    const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog.window, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, before);
+    ReleaseDC(dialog.window, dc);
+    EXPECT_NEAR(metrics.tmHeight - metrics.tmInternalLeading, MulDiv(9, dpi, 72), 1);
+
+    HWND picture = GetDlgItem(dialog.window, kPictureControl);
+    BITMAP shown{};
+    GetObjectW(reinterpret_cast<HBITMAP>(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)), sizeof shown, &shown);
+    EXPECT_EQ(std::vector<long>({shown.bmWidth, shown.bmHeight}),
+              std::vector<long>({MulDiv(kDialogPictureWidth, dpi, 96), MulDiv(kDialogPictureHeight, dpi, 96)}));
+    const RECT picture_rect = rect_in(dialog.window, picture);
+    RECT client{};
+    GetClientRect(dialog.window, &client);
+    for (HWND child = GetWindow(dialog.window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (child == picture || !IsWindowVisible(child)) continue;
+        const RECT rect = rect_in(dialog.window, child);
+        wchar_t text[64] = {};
+        GetWindowTextW(child, text, 64);
+        const std::string name = narrow(text) + " (control " + std::to_string(GetDlgCtrlID(child)) + ")";
+        EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.right <= client.right && rect.bottom <= client.bottom)
+            << name << " leaves the dialog: " << rect.left << "," << rect.top << " to " << rect.right << ","
+            << rect.bottom << " in " << client.right << "x" << client.bottom;
+        RECT overlap{};
+        EXPECT_FALSE(IntersectRect(&overlap, &rect, &picture_rect)) << name << " on the picture";
+    }
+    screenshot(dialog.window, L"settings_dialog_" + std::to_wstring(dpi) + L"dpi.png");
+}
+
 // The bytes of one resource of module; empty when it has none.
 std::string resource_bytes(HMODULE module, int type, int id) {
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type));
@@ -382,6 +441,20 @@ TEST(SettingsDialogResources, IconManifestAndTheProgramsCopy) {
         ASSERT_FALSE(ours.empty()) << "resource " << id;
         EXPECT_TRUE(resource_bytes(velmora, type, id) == ours) << "velmora.exe differs in resource " << id;
     }
+    // Per-monitor DPI aware, with the older Windows 10 spelling beside it,
+    // and in effect (Wine makes every program so: there only the text tells).
+    const std::string manifest = resource_bytes(velmora, 24, 1);
+    EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos) << manifest;
+    using AwarenessOf = int(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    using ThreadContext = DPI_AWARENESS_CONTEXT(WINAPI*)();
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto awareness_of = reinterpret_cast<AwarenessOf>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+    const auto thread_context = reinterpret_cast<ThreadContext>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
+    ASSERT_TRUE(awareness_of && thread_context);
+    EXPECT_EQ(awareness_of(thread_context()), 2) << "not per-monitor aware";  // DPI_AWARENESS_PER_MONITOR_AWARE
     FreeLibrary(velmora);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/win32/window.h"
 
@@ -220,6 +221,33 @@ TEST(Win32Input, TheCloseBoxAndAQuitArriveThroughThePump) {
     platform::close_window(window);
 }
 
+// This test carries velmora.exe's manifest, so it is per-monitor DPI aware
+// as the program is: a windowed demo's client area and its GL drawable are
+// its size in pixels at any DPI, also in the runs at 144 and 192 DPI (which
+// name theirs in VELMORA_EXPECT_DPI), where an unaware program is scaled.
+TEST(Win32Dpi, TheWindowedClientAreaIsTheRequestedSizeInPixels) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    if (const char* expected = std::getenv("VELMORA_EXPECT_DPI")) {
+        EXPECT_EQ(dpi, std::atoi(expected));
+    }
+    platform::Window* window = open(640, 360);
+    ASSERT_NE(window, nullptr);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);  // the drawable's size when the context was first made current
+    EXPECT_EQ(std::vector<int>({viewport[2], viewport[3]}), std::vector<int>({640, 360}));
+    platform::set_window_mode(window, platform::WindowMode::windowed);
+    RECT client{};
+    GetClientRect(win32_window(window), &client);
+    EXPECT_EQ(std::vector<long>({client.right - client.left, client.bottom - client.top}),
+              std::vector<long>({640, 360}));
+    int width = 0, height = 0;
+    platform::drawable_size(window, width, height);
+    EXPECT_EQ(std::vector<int>({width, height}), std::vector<int>({640, 360}));
+    platform::close_window(window);
+}
+
 TEST(Win32Console, AnExistingStandardOutputIsKept) {
     const HANDLE before = GetStdHandle(STD_OUTPUT_HANDLE);
     const DWORD type = GetFileType(before);
@@ -230,7 +258,9 @@ TEST(Win32Console, AnExistingStandardOutputIsKept) {
 }
 
 // Run by the test below in a child with no standard handles at all, as a
-// program started without a console would be: it must get one for its log.
+// program started without a console would be: it must get one for its log,
+// with QuickEdit off (a click would stop the log) and UTF-8 output, read
+// back from the console itself.
 TEST(Win32Console, WithoutStandardOutputAConsoleIsMade) {
     const char* result_file = std::getenv("VELMORA_CONSOLE_RESULT");
     if (result_file) {
@@ -238,8 +268,18 @@ TEST(Win32Console, WithoutStandardOutputAConsoleIsMade) {
         const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
         const bool console = output && output != INVALID_HANDLE_VALUE && GetFileType(output) == FILE_TYPE_CHAR &&
                              GetConsoleWindow() != nullptr && std::fputs("log line\n", stdout) >= 0;
+        const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+        DWORD mode = 0;
+        const bool read = input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode);
+        const std::string state = std::string(console ? "console" : "none") +
+                                  (!read                                   ? " no-input-mode"
+                                   : (mode & ENABLE_EXTENDED_FLAGS) == 0   ? " no-extended-flags"
+                                   : (mode & ENABLE_QUICK_EDIT_MODE) != 0 ? " quick-edit"
+                                                                            : " no-quick-edit") +
+                                  " cp" + std::to_string(GetConsoleOutputCP());
         if (std::FILE* file = std::fopen(result_file, "w")) {
-            std::fputs(console ? "console" : "none", file);
+            std::fputs(state.c_str(), file);
             std::fclose(file);
         }
         return;
@@ -265,8 +305,8 @@ TEST(Win32Console, WithoutStandardOutputAConsoleIsMade) {
     ASSERT_EQ(waited, WAIT_OBJECT_0);
     std::FILE* file = std::fopen(result.c_str(), "r");
     ASSERT_NE(file, nullptr);
-    char text[16] = {};
+    char text[64] = {};
     std::fgets(text, sizeof text, file);
     std::fclose(file);
-    EXPECT_STREQ(text, "console");
+    EXPECT_STREQ(text, "console no-quick-edit cp65001");
 }

@@ -1,4 +1,4 @@
-// Files, folders and the environment through POSIX.
+// Files, folders, the environment and the command line through POSIX.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +29,19 @@ std::string executable_folder() {
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : exe.parent_path().string();
+}
+
+std::string program_file_name(const std::string& name) { return name; }
+
+std::string user_recordings_folder() {
+    const std::string videos = environment("XDG_VIDEOS_DIR");
+    if (!videos.empty() && videos.front() == '/') return videos + "/velmora";
+    const std::string home = environment("HOME");
+    return home.empty() ? std::string() : home + "/Videos/velmora";
+}
+
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
 }
 
 }  // namespace platform

@@ -175,6 +175,8 @@ bool show_message_box(const std::string& caption, const std::string& text) {
 // Standard output is the terminal, file or pipe the program was started with.
 void attach_console() {}
 
+bool errors_need_a_box() { return false; }
+
 void prefer_offscreen_video() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
 
 }  // namespace platform

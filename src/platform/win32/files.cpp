@@ -1,7 +1,11 @@
-// Files, folders and the environment through the wide Windows functions:
-// our paths are UTF-8, which the narrow ones would read in the ANSI code page.
+// Files, folders, the environment and the command line through the wide
+// Windows functions: our paths are UTF-8, which the narrow ones would read
+// in the ANSI code page.
 #include "platform/platform.h"
 #include "platform/win32/utf16.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
 
 namespace platform {
 
@@ -57,6 +61,28 @@ std::string executable_folder() {
     }
     const std::size_t slash = file.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::string() : utf16::to_utf8(file.substr(0, slash));
+}
+
+std::string program_file_name(const std::string& name) { return name + ".exe"; }
+
+std::string user_recordings_folder() {
+    // Windows sets neither XDG_VIDEOS_DIR nor HOME; the shell knows the folder.
+    wchar_t* videos = nullptr;
+    std::string folder;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Videos, 0, nullptr, &videos)) && videos && *videos)
+        folder = utf16::to_utf8(std::wstring(videos) + L"\\Velmora");
+    ::CoTaskMemFree(videos);
+    return folder;
+}
+
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide) return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(utf16::to_utf8(wide[i]));
+    ::LocalFree(wide);
+    return arguments;
 }
 
 }  // namespace platform

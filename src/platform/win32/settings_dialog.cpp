@@ -4,8 +4,10 @@
 // as in every Windows dialog. A size the request's refuse_size turns down is
 // refused with its note and the dialog stays open. The picture is bitmap
 // 1004, drawn by the same code as the request's when the program is built,
-// so the request's pixels are not read here. Needs comctl32 (the tooltip)
-// and the resources of velmora.rc linked into the executable.
+// so the request's pixels are not read here. The program is per-monitor DPI
+// aware: the dialog manager sizes the template and its font for the
+// dialog's DPI, and the picture is scaled here to match. Needs comctl32 (the
+// tooltip) and the resources of velmora.rc linked into the executable.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -60,6 +62,67 @@ std::string system_message(DWORD code) {
     return message + " (code " + std::to_string(code) + ")";
 }
 
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+// The dialog's dots per inch: GetDpiForWindow where the system has it
+// (Windows 10 1607 on), else the screen's.
+UINT window_dpi(HWND window) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto dpi_for_window = reinterpret_cast<DpiForWindow>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (dpi_for_window)
+        if (const UINT dpi = dpi_for_window(window)) return dpi;
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+// Bitmap 1004, drawn for 96 DPI, scaled to dpi with halftoning, so it keeps
+// its place beside the controls, which grow with the dialog's font.
+HBITMAP picture_at(UINT dpi) {
+    auto original = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDialogPicture),
+                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!original || dpi == USER_DEFAULT_SCREEN_DPI) return original;
+    BITMAP size{};
+    GetObjectW(original, sizeof size, &size);
+    const int width = MulDiv(size.bmWidth, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+    const int height = MulDiv(size.bmHeight, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = height;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 24;  // as the resource's own section
+    void* bits = nullptr;
+    HBITMAP scaled = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+    if (scaled) {
+        const HGDIOBJ old_from = SelectObject(from, original), old_to = SelectObject(to, scaled);
+        SetStretchBltMode(to, HALFTONE);
+        SetBrushOrgEx(to, 0, 0, nullptr);
+        StretchBlt(to, 0, 0, width, height, from, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
+        SelectObject(from, old_from);
+        SelectObject(to, old_to);
+    }
+    DeleteDC(from);
+    DeleteDC(to);
+    if (!scaled) return original;
+    DeleteObject(original);
+    return scaled;
+}
+
+// Shows the picture for dpi in its control, which takes the bitmap's size.
+void show_picture(HWND dialog, DialogState& state, UINT dpi) {
+    HBITMAP picture = picture_at(dpi);
+    if (!picture) return;
+    SendDlgItemMessageW(dialog, kPictureControl, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+    if (state.picture) DeleteObject(state.picture);
+    state.picture = picture;
+}
+
 // A tooltip over the picture: hovering it shows "beep boop!".
 void add_tooltip(HWND dialog) {
     HWND tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
@@ -86,11 +149,7 @@ void init_dialog(HWND dialog, DialogState& state) {
         SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice));
     SendMessageW(box, CB_SETCURSEL, 1, 0);
     CheckDlgButton(dialog, kFullscreenBox, BST_CHECKED);
-    state.picture = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDialogPicture),
-                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (state.picture)
-        SendDlgItemMessageW(dialog, kPictureControl, STM_SETIMAGE, IMAGE_BITMAP,
-                            reinterpret_cast<LPARAM>(state.picture));
+    show_picture(dialog, state, window_dpi(dialog));
     add_tooltip(dialog);
     SetTimer(dialog, kTerminationTimer, kTerminationPollMs, nullptr);
 }
@@ -127,6 +186,12 @@ INT_PTR CALLBACK dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPAR
             if (LOWORD(wparam) == IDOK) try_start(dialog, *state);
             if (LOWORD(wparam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
             return LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL;
+        case WM_DPICHANGED:
+            // Moved to a monitor of another DPI: the dialog manager rescales
+            // the frame, the font and the controls (not handled: FALSE); the
+            // picture is ours to redraw.
+            if (state) show_picture(dialog, *state, LOWORD(wparam));
+            return FALSE;
         case WM_TIMER:
             if (wparam == kTerminationTimer && platform::termination_requested()) EndDialog(dialog, IDCANCEL);
             return TRUE;

@@ -4,6 +4,7 @@
 // wglCreateContextAttribsARB, then the real window with the chosen format
 // and a core context. Needs user32, gdi32 and opengl32.
 #include "platform/win32/window.h"
+#include "platform/win32/console.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -372,11 +373,13 @@ void attach_console() {
     const bool output = standard_output_kept(STD_OUTPUT_HANDLE);
     const bool error = standard_output_kept(STD_ERROR_HANDLE);
     const bool input = standard_output_kept(STD_INPUT_HANDLE);
-    if (output || !AllocConsole()) return;
-    // The C run-time's streams on the new console, unbuffered like the rest of the log.
-    if (std::freopen("CONOUT$", "w", stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
-    if (!error && std::freopen("CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
-    if (!input && std::freopen("CONIN$", "r", stdin)) std::setvbuf(stdin, nullptr, _IONBF, 0);
+    if (!output && AllocConsole()) {
+        // The C run-time's streams on the new console, unbuffered like the rest of the log.
+        if (std::freopen("CONOUT$", "w", stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
+        if (!error && std::freopen("CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
+        if (!input && std::freopen("CONIN$", "r", stdin)) std::setvbuf(stdin, nullptr, _IONBF, 0);
+    }
+    prepare_console();
 }
 
 // Windows has no offscreen video driver: offline renders draw into the hidden window.

@@ -22,6 +22,7 @@ set(VELMORA_GRAPH_SOURCES
   graph/node_wiring.cpp
   graph/uniforms.cpp
   graph/node_run.cpp
+  graph/buffer_writes.cpp
   graph/texture_check.cpp
 )
 set(VELMORA_MEDIA_SOURCES media/mp3_decode.cpp media/music_player.cpp)

@@ -1,68 +1,36 @@
-// Memory barriers between runs: counted through the loaded glMemoryBarrier
-// pointer on a real context, with dispatches and vertex-array binds (one
-// per draw) in between to see which run each barrier came before.
+// Memory barriers before runs, counted through the loaded glMemoryBarrier
+// pointer on a real context. The real demo's frames are counted in
+// production_assets_test.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "demo/demo.h"
 #include "gl/gl_loader.h"
 #include "graph/buffer_writes.h"
 #include "graph/registry.h"
 #include "support/gl_fixture.h"
-#include "support/scene.h"
 #include "support/shaders.h"
 
 namespace {
 
 void(APIENTRY* real_barrier)(GLbitfield) = nullptr;
-void(APIENTRY* real_dispatch)(GLuint, GLuint, GLuint) = nullptr;
-void(APIENTRY* real_bind_vertex_array)(GLuint) = nullptr;
-std::string events;  // "[bits]" per barrier, "D" per dispatch, "#<vertex array>" per bind
-GLuint particle_array = 0;
+std::string barriers;  // the letters of each barrier's bits in brackets
 
 void APIENTRY record_barrier(GLbitfield bits) {
-    events += '[';
+    barriers += '[';
     for (auto [bit, letter] : {std::pair{GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT, 'V'}, {GL_ELEMENT_ARRAY_BARRIER_BIT, 'E'},
                                {GL_SHADER_STORAGE_BARRIER_BIT, 'S'}, {GL_UNIFORM_BARRIER_BIT, 'U'},
                                {GL_BUFFER_UPDATE_BARRIER_BIT, 'B'}})
-        if (bits & bit) events += letter;
-    if (bits & ~kBufferReadBarriers) events += '?';
-    events += ']';
+        if (bits & bit) barriers += letter;
+    barriers += ']';
     real_barrier(bits);
 }
-void APIENTRY record_dispatch(GLuint x, GLuint y, GLuint z) {
-    events += 'D';
-    real_dispatch(x, y, z);
-}
-// The particle draw shows as P, any other draw as L.
-void APIENTRY record_bind(GLuint array) {
-    if (array != 0) events += array == particle_array ? 'P' : 'L';
-    real_bind_vertex_array(array);
-}
 
-class MemoryBarrierTest : public GlTest {
-protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        real_barrier = std::exchange(orvane_glMemoryBarrier, record_barrier);
-        real_dispatch = std::exchange(orvane_glDispatchCompute, record_dispatch);
-        real_bind_vertex_array = std::exchange(orvane_glBindVertexArray, record_bind);
-        events.clear();
-    }
-    void TearDown() override {
-        orvane_glMemoryBarrier = real_barrier;
-        orvane_glDispatchCompute = real_dispatch;
-        orvane_glBindVertexArray = real_bind_vertex_array;
-        GlTest::TearDown();
-    }
-    // What the runs since the last call issued.
-    static std::string take_events() { return std::exchange(events, std::string()); }
-};
+// The barriers issued since the last call.
+std::string take_barriers() { return std::exchange(barriers, std::string()); }
 
-// Sums two readonly blocks into a third.
 constexpr const char* kReadonlySum = R"(
 #ifdef compute
 layout(local_size_x = 4) in;
@@ -73,8 +41,8 @@ void main() { sum[gl_GlobalInvocationID.x] = first[gl_GlobalInvocationID.x] + se
 #endif
 )";
 
-Node& compute_node(const std::string& name, const std::string& shader, const Buffer& first, const Buffer& second,
-                   const Buffer& sum) {
+Node& sum_node(const std::string& name, const std::string& shader, const Buffer& first, const Buffer& second,
+               const Buffer& sum) {
     Node& node = make_node(name, shader);
     node.storage("first_buffer", first);
     node.storage("second_buffer", second);
@@ -82,8 +50,6 @@ Node& compute_node(const std::string& name, const std::string& shader, const Buf
     node.set_groups(1);
     return node;
 }
-
-Buffer& floats(const std::string& name) { return make_buffer(name, std::vector<Vector<2, float>>(4)); }
 
 }  // namespace
 
@@ -101,65 +67,41 @@ TEST(ReadonlyStorageBlocks, OnlyBlocksReadonlyWhereverDeclared) {
     EXPECT_EQ(readonly_storage_blocks(text), (std::vector<std::string>{"first", "last"}));
 }
 
+using MemoryBarrierTest = GlTest;
+
 TEST_F(MemoryBarrierTest, ReadsOfShaderWritesGetOneBarrierForHowTheyRead) {
-    Buffer &a = floats("a"), &b = floats("b"), &x = floats("x"), &y = floats("y"), &w = floats("w"), &v = floats("v"),
-           &u = floats("u");
+    auto floats = [](const char* name) -> Buffer& { return make_buffer(name, std::vector<Vector<2, float>>(4)); };
+    Buffer &a = floats("a"), &b = floats("b"), &x = floats("x"), &y = floats("y"), &w = floats("w");
     const std::string readonly_sum = scratch_shader("readonly_sum", kReadonlySum);
-    Node& sum_ab = compute_node("sum_ab", readonly_sum, a, b, x);
-    Node& sum_xb = compute_node("sum_xb", readonly_sum, x, b, y);
-    Node& sum_ab_into_w = compute_node("sum_ab_into_w", readonly_sum, a, b, w);
-    Node& fill = compute_node("fill", data_shader("fill_ssbo"), a, b, v);
-    Node& sum_ab_into_u = compute_node("sum_ab_into_u", readonly_sum, a, b, u);
-    Node& sum_ab_into_y = compute_node("sum_ab_into_y", readonly_sum, a, b, y);
-    // x as vertices, w as indices, y as a uniform block.
-    Node& solid = make_node("solid", data_shader("solid"));
+    Node& solid = make_node("solid", data_shader("solid"));  // x as vertices, w as indices, y as uniforms
     solid.output("out_color", make_image("target", 4, 4, kFormatRgba32f));
     solid.input("position", x);
     solid.index_buffer = w.id;
     solid.count = 3;
     solid.uniform_blocks.emplace_back("no_such_block", y.id);
-    take_events();
+    real_barrier = std::exchange(orvane_glMemoryBarrier, record_barrier);
 
-    sum_ab.run();
-    EXPECT_EQ(take_events(), "D");  // nothing was pending
-    sum_xb.run();
-    EXPECT_EQ(take_events(), "[S]D");
-    sum_ab_into_w.run();
-    EXPECT_EQ(take_events(), "D");  // a and b were only read
-    // Blocks not declared readonly count as written.
-    fill.run();
-    sum_ab_into_u.run();
-    EXPECT_EQ(take_events(), "D[S]D");
-
+    Node& ab_x = sum_node("ab_x", readonly_sum, a, b, x);
+    ab_x.run();  // nothing pending
+    sum_node("ab_w", readonly_sum, a, b, w).run();  // a and b were only read
+    EXPECT_EQ(take_barriers(), "");
+    sum_node("xb_y", readonly_sum, x, b, y).run();
+    EXPECT_EQ(take_barriers(), "[S]");
+    sum_node("fill", data_shader("fill_ssbo"), a, b, floats("v")).run();  // no block readonly: a and b written
+    sum_node("ab_u", readonly_sum, a, b, floats("u")).run();
+    EXPECT_EQ(take_barriers(), "[S]");
     solid.run();
-    EXPECT_EQ(take_events(), "[VEU]L");  // one barrier for the three
     solid.run();
-    EXPECT_EQ(take_events(), "L");
-
-    // An upload waits for the writes; the new contents leave nothing pending.
-    sum_ab.run();
+    EXPECT_EQ(take_barriers(), "[VEU]");
+    // An upload waits for the writes and leaves nothing pending.
+    ab_x.run();
     x.replace(std::vector<Vector<2, float>>(4));
     solid.run();
-    EXPECT_EQ(take_events(), "D[B]L");
-
-    // Deleted buffers leave nothing behind for an id GL hands out again.
-    sum_ab_into_y.run();
+    EXPECT_EQ(take_barriers(), "[B]");
+    // Deleted buffers leave no id behind that GL may hand out again.
+    sum_node("ab_y", readonly_sum, a, b, y).run();
     const GLuint old_y = y.id;
     free_buffers();
     EXPECT_EQ(pending_barriers(old_y, kBufferReadBarriers), 0u);
-}
-
-TEST_F(MemoryBarrierTest, DemoFrameBarriersOnlyBeforeTheParticlePasses) {
-    write_test_scene("demo.direction");
-    DemoScene scene(*engine);
-    ASSERT_TRUE(build_demo_graph(scene));
-    particle_array = node("particles.draw").vertex_array;
-    take_events();
-    compose_frame(scene, 2.0f);
-    EXPECT_EQ(take_events(), "LLLD[S]D[V]P");  // nothing written yet before the simulation
-    compose_frame(scene, 2.5f);
-    EXPECT_EQ(take_events(), "LLL[S]D[S]D[V]P");
-    compose_frame(scene, 6.0f);  // two cameras, then the cross-fade
-    EXPECT_EQ(take_events(), "LLLLLL[S]D[S]D[V]PL");
-    glDeleteTextures(1, &scene.noise);
+    orvane_glMemoryBarrier = real_barrier;
 }

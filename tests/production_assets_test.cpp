@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "graph/image.h"
 #include "assets/skeleton.h"
@@ -219,8 +221,8 @@ TEST(ProductionDemo, StartsCleanAndDrawsAPictureEverySixteenBeats) {
 
 namespace {
 
-void(APIENTRY* real_barrier)(GLbitfield) = nullptr;
 std::vector<GLbitfield> barriers;
+void(APIENTRY* real_barrier)(GLbitfield) = nullptr;
 void APIENTRY record_barrier(GLbitfield bits) {
     barriers.push_back(bits);
     real_barrier(bits);
@@ -228,23 +230,22 @@ void APIENTRY record_barrier(GLbitfield bits) {
 
 }  // namespace
 
-// The layers' shaders only read their poses, so of every frame's barriers
-// (counted through the loaded pointer) only the particle passes' are left:
-// storage before the simulation and the emission, vertex input before the draw.
+// The layers only read their poses: of each frame's barriers, counted through
+// the loaded pointer, the particle passes' are left (storage before the
+// simulation and the emission, vertex input before the draw).
 TEST(ProductionDemo, OnlyTheParticlePassesWaitForShaderWrites) {
     Engine engine(160, 90, DisplayMode::hidden, "production test", 32, 24);
     ASSERT_TRUE(engine.ready());
     DemoScene scene(engine);
     ASSERT_TRUE(build_demo_graph(scene));
     real_barrier = std::exchange(orvane_glMemoryBarrier, record_barrier);
-    const std::vector<GLbitfield> steady = {GL_SHADER_STORAGE_BARRIER_BIT, GL_SHADER_STORAGE_BARRIER_BIT,
-                                            GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT};
+    constexpr GLbitfield kStorage = GL_SHADER_STORAGE_BARRIER_BIT, kVertex = GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT;
     compose_frame(scene, 0.05f);  // nothing written before the first simulation
-    EXPECT_EQ(barriers, std::vector<GLbitfield>(steady.begin() + 1, steady.end()));
+    EXPECT_EQ(barriers, (std::vector<GLbitfield>{kStorage, kVertex}));
     for (float beat : {64.0f, 176.0f, 288.0f}) {  // two cameras, one, two
         barriers.clear();
         compose_frame(scene, beat);
-        EXPECT_EQ(barriers, steady) << "beat " << beat;
+        EXPECT_EQ(barriers, (std::vector<GLbitfield>{kStorage, kStorage, kVertex})) << "beat " << beat;
     }
     orvane_glMemoryBarrier = real_barrier;
     glDeleteTextures(1, &scene.noise);

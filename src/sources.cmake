@@ -23,6 +23,7 @@ set(VELMORA_GRAPH_SOURCES
   graph/uniforms.cpp
   graph/node_run.cpp
   graph/node_times.cpp
+  graph/buffer_writes.cpp
   graph/texture_check.cpp
 )
 set(VELMORA_MEDIA_SOURCES media/mp3_decode.cpp media/music_player.cpp)

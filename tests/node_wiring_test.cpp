@@ -114,7 +114,7 @@ TEST_F(NodeWiringTest, StorageBlocksTakeBindingPointsInCallOrder) {
     sum.storage("first_buffer", a);
     sum.storage("first_buffer", b);
     ASSERT_EQ(sum.storage_blocks.size(), 2u);
-    EXPECT_EQ(sum.storage_blocks[1].second, b.id);
+    EXPECT_EQ(sum.storage_blocks[1].buffer, b.id);
     const GLuint block = glGetProgramResourceIndex(sum.program, GL_SHADER_STORAGE_BLOCK, "first_buffer");
     const GLenum property = GL_BUFFER_BINDING;
     GLint binding = -1;

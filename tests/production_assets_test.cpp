@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "graph/image.h"
 #include "assets/skeleton.h"
@@ -214,5 +216,37 @@ TEST(ProductionDemo, StartsCleanAndDrawsAPictureEverySixteenBeats) {
     }
     EXPECT_GE(frames_with_particles, 2);
     EXPECT_GE(frames_with_bloom, 2);
+    glDeleteTextures(1, &scene.noise);
+}
+
+namespace {
+
+std::vector<GLbitfield> barriers;
+void(APIENTRY* real_barrier)(GLbitfield) = nullptr;
+void APIENTRY record_barrier(GLbitfield bits) {
+    barriers.push_back(bits);
+    real_barrier(bits);
+}
+
+}  // namespace
+
+// The layers only read their poses: of each frame's barriers, counted through
+// the loaded pointer, the particle passes' are left (storage before the
+// simulation and the emission, vertex input before the draw).
+TEST(ProductionDemo, OnlyTheParticlePassesWaitForShaderWrites) {
+    Engine engine(160, 90, DisplayMode::hidden, "production test", 32, 24);
+    ASSERT_TRUE(engine.ready());
+    DemoScene scene(engine);
+    ASSERT_TRUE(build_demo_graph(scene));
+    real_barrier = std::exchange(orvane_glMemoryBarrier, record_barrier);
+    constexpr GLbitfield kStorage = GL_SHADER_STORAGE_BARRIER_BIT, kVertex = GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT;
+    compose_frame(scene, 0.05f);  // nothing written before the first simulation
+    EXPECT_EQ(barriers, (std::vector<GLbitfield>{kStorage, kVertex}));
+    for (float beat : {64.0f, 176.0f, 288.0f}) {  // two cameras, one, two
+        barriers.clear();
+        compose_frame(scene, beat);
+        EXPECT_EQ(barriers, (std::vector<GLbitfield>{kStorage, kStorage, kVertex})) << "beat " << beat;
+    }
+    orvane_glMemoryBarrier = real_barrier;
     glDeleteTextures(1, &scene.noise);
 }

@@ -7,7 +7,7 @@
 layout(local_size_x = 256) in;
 layout(std430) buffer position_buffer { vec4 positions[]; };
 layout(std430) buffer velocity_buffer { vec4 velocities[]; };
-layout(std430) buffer emitter_buffer { vec4 emitters[]; };
+layout(std430) readonly buffer emitter_buffer { vec4 emitters[]; };
 uniform int first_to_emit;
 uniform int emit_count_1;
 uniform int emit_count_2;

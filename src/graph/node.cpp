@@ -102,6 +102,7 @@ Node::Node(const ProgramBuild& build) {
     name = build.name;
     program = build.program;
     kind = build.kind;
+    readonly_blocks = build.readonly_blocks;
 
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -127,10 +128,12 @@ void Node::reload() {
         glDeleteProgram(program);
     }
     program = build.program;
+    readonly_blocks = build.readonly_blocks;
 
     for (std::size_t i = 0; i < storage_blocks.size(); ++i) {
-        const GLuint block = glGetProgramResourceIndex(program, GL_SHADER_STORAGE_BLOCK, storage_blocks[i].first.c_str());
+        const GLuint block = glGetProgramResourceIndex(program, GL_SHADER_STORAGE_BLOCK, storage_blocks[i].name.c_str());
         if (block != GL_INVALID_INDEX) glShaderStorageBlockBinding(program, block, static_cast<GLuint>(i));
+        find_storage_access(storage_blocks[i]);
     }
     for (std::size_t j = 0; j < uniform_blocks.size(); ++j) {
         const GLuint block = glGetProgramResourceIndex(program, GL_UNIFORM_BLOCK, uniform_blocks[j].first.c_str());

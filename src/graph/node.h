@@ -40,6 +40,7 @@ struct ProgramBuild {
     std::string name;  // the file name after the last '/' or '\'
     GLuint program = 0;
     NodeKind kind = node_failed;
+    std::vector<std::string> readonly_blocks;  // storage blocks no shader of it writes
 };
 
 // Builds a new program from every stage the file guards with "#ifdef stage".
@@ -48,6 +49,9 @@ struct ProgramBuild {
 ProgramBuild build_program(const std::string& path, const std::string& prelude);
 // The same from source text in memory; name labels the objects and messages.
 ProgramBuild build_program_text(const std::string& name, const std::string& text, const std::string& prelude);
+// The storage blocks that text declares readonly as a whole, every time it
+// declares them; comments and preprocessor lines are skipped.
+std::vector<std::string> readonly_storage_blocks(const std::string& text);
 
 // A sampler uniform and the texture it shows, kept by the node when textures
 // are bound to units rather than reached through bindless handles.
@@ -55,6 +59,21 @@ struct NodeTexture {
     std::string name;
     GLint location = -1;
     GLuint64 handle = 0;
+};
+
+// A buffer at a storage block's binding point, and how runs reach it: a
+// block the program lacks is neither read nor written, a readonly one only read.
+struct StorageBlock {
+    std::string name;
+    GLuint buffer = 0;
+    bool read = false;
+    bool written = false;
+};
+
+// A buffer fed to a vertex-array attribute.
+struct VertexInput {
+    GLuint attribute = 0;
+    GLuint buffer = 0;
 };
 
 struct Node {
@@ -75,10 +94,12 @@ struct Node {
     GLenum cull_face = GL_BACK;  // 0: no culling
     GLenum mode = GL_TRIANGLES;
     bool wireframe = false;
-    std::vector<std::pair<std::string, GLuint>> storage_blocks;
+    std::vector<StorageBlock> storage_blocks;
     std::vector<std::pair<std::string, GLuint>> uniform_blocks;
     std::vector<GLenum> draw_buffers;  // one entry per fragment-output location
     std::vector<NodeTexture> textures;
+    std::vector<VertexInput> vertex_inputs;     // what the vertex array fetches from
+    std::vector<std::string> readonly_blocks;   // the program's, see ProgramBuild
 
     Node() = default;
     // Builds the program; on success also the framebuffer, the vertex array
@@ -111,8 +132,10 @@ struct Node {
     // Points a sampler uniform at image through the shared sampler index.
     void texture(const char* uniform_name, const Image& image, int sampler);
 
-    // One draw call or one compute dispatch, with the node's states; timed
-    // while node timing is on.
+    // One draw call or one compute dispatch, with the node's states, timed
+    // while node timing is on. A memory barrier goes first only when a
+    // buffer it reads was written by shaders since the last barrier for that
+    // kind of read.
     void run();
     // Clears every colour output to color.
     void clear(Vector<4, float> color);
@@ -122,6 +145,8 @@ struct Node {
     void set_primitive(int code);
     // Work groups (x, 1, 1).
     void set_groups(GLuint x);
+    // Whether the program reads and writes block, from its declarations.
+    void find_storage_access(StorageBlock& block) const;
 
 private:
     void draw_or_dispatch();

@@ -2,6 +2,7 @@
 #include "graph/image.h"
 #include "gl/gl_loader.h"
 #include "base/log.h"
+#include "graph/buffer_writes.h"
 #include "graph/log_sites.h"
 #include "graph/node.h"
 #include "graph/node_times.h"
@@ -23,6 +24,26 @@ void bind_recorded_textures(const Node& node) {
     }
 }
 
+// The barrier bits for every read of the run that waits on shader writes.
+GLbitfield barriers_before(const Node& node) {
+    GLbitfield bits = 0;
+    if (node.kind == node_graphics) {
+        for (const VertexInput& input : node.vertex_inputs)
+            bits |= pending_barriers(input.buffer, GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT);
+        if (node.index_buffer != 0) bits |= pending_barriers(node.index_buffer, GL_ELEMENT_ARRAY_BARRIER_BIT);
+    }
+    for (const StorageBlock& block : node.storage_blocks)
+        if (block.read) bits |= pending_barriers(block.buffer, GL_SHADER_STORAGE_BARRIER_BIT);
+    for (const auto& [name, id] : node.uniform_blocks) bits |= pending_barriers(id, GL_UNIFORM_BARRIER_BIT);
+    return bits;
+}
+
+// Every buffer the run may have written through its storage blocks.
+void note_writes(const Node& node) {
+    for (const StorageBlock& block : node.storage_blocks)
+        if (block.written) note_shader_write(block.buffer);
+}
+
 }  // namespace
 
 void Node::run() {
@@ -33,18 +54,17 @@ void Node::run() {
 }
 
 void Node::draw_or_dispatch() {
+    issue_barrier(barriers_before(*this));
     glUseProgram(program);
-    if (!storage_blocks.empty()) {
-        glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
-        for (std::size_t i = 0; i < storage_blocks.size(); ++i)
-            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(i), storage_blocks[i].second);
-    }
+    for (std::size_t i = 0; i < storage_blocks.size(); ++i)
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(i), storage_blocks[i].buffer);
     for (std::size_t j = 0; j < uniform_blocks.size(); ++j)
         glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(j), uniform_blocks[j].second);
     if (!textures.empty()) bind_recorded_textures(*this);
 
     if (kind == node_compute) {
         glDispatchCompute(groups[0], groups[1], groups[2]);
+        note_writes(*this);
         return;
     }
     if (wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -71,6 +91,7 @@ void Node::draw_or_dispatch() {
     } else {
         log_error(log_site::instance_count, "Invalid instance count '" + std::to_string(instances) + "'.");
     }
+    note_writes(*this);
 
     if (cull_face != 0) glDisable(GL_CULL_FACE);
     if (wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

@@ -1,4 +1,6 @@
 // Wiring a node to buffers and images by the names its shader declares.
+#include <algorithm>
+
 #include "gl/gl_loader.h"
 #include "base/log.h"
 #include "graph/log_sites.h"
@@ -9,6 +11,16 @@
 namespace {
 
 bool is_depth_format(ImageFormat format) { return format <= 2; }
+
+// The attribute's entry, replacing what it fetched from before.
+void remember_vertex_input(std::vector<VertexInput>& inputs, GLuint attribute, GLuint buffer) {
+    for (VertexInput& input : inputs) {
+        if (input.attribute != attribute) continue;
+        input.buffer = buffer;
+        return;
+    }
+    inputs.push_back({attribute, buffer});
+}
 
 }  // namespace
 
@@ -26,6 +38,7 @@ void Node::input(const char* input_name, const Buffer& buffer) {
     glBindVertexArray(vertex_array);
     glEnableVertexArrayAttrib(vertex_array, attribute);
     glBindVertexBuffer(attribute, buffer.id, 0, buffer.stride);
+    remember_vertex_input(vertex_inputs, attribute, buffer.id);
     if (buffer.integer)
         glVertexAttribIFormat(attribute, buffer.components, buffer.component_type, 0);
     else
@@ -57,5 +70,12 @@ void Node::storage(const char* block_name, const Buffer& buffer) {
     // A block the program lacks still takes its binding point.
     if (block != GL_INVALID_INDEX)
         glShaderStorageBlockBinding(program, block, static_cast<GLuint>(storage_blocks.size()));
-    storage_blocks.emplace_back(block_name, buffer.id);
+    storage_blocks.push_back({block_name, buffer.id, false, false});
+    find_storage_access(storage_blocks.back());
+}
+
+void Node::find_storage_access(StorageBlock& block) const {
+    block.read = glGetProgramResourceIndex(program, GL_SHADER_STORAGE_BLOCK, block.name.c_str()) != GL_INVALID_INDEX;
+    const bool readonly = std::find(readonly_blocks.begin(), readonly_blocks.end(), block.name) != readonly_blocks.end();
+    block.written = block.read && !readonly;
 }

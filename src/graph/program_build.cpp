@@ -1,4 +1,6 @@
 // Building a program from one source file that holds all its stages.
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -95,6 +97,31 @@ std::string stage_source(const char* stage, const std::string& prelude, const st
     return source;
 }
 
+// text with comments and preprocessor lines turned to spaces.
+std::string code_of(std::string text) {
+    bool line_start = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::size_t end = i;  // one past the characters to blank
+        if (text.compare(i, 2, "//") == 0 || (line_start && text[i] == '#')) {
+            end = text.find('\n', i);
+        } else if (text.compare(i, 2, "/*") == 0) {
+            end = text.find("*/", i + 2);
+            if (end != std::string::npos) end += 2;
+        }
+        if (end == std::string::npos) end = text.size();
+        if (end > i) {
+            text.replace(i, end - i, end - i, ' ');
+            i = end - 1;
+            continue;
+        }
+        if (text[i] == '\n') line_start = true;
+        else if (!std::isspace(static_cast<unsigned char>(text[i]))) line_start = false;
+    }
+    return text;
+}
+
+bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
 // Builds from text already holding its includes; files names the source
 // strings in compiler logs (the main file too, as its includes are), and
 // failure receives one line saying why.
@@ -158,10 +185,50 @@ ProgramBuild build_from_source(const std::string& name, const std::string& text,
         glDeleteShader(shader);
     }
     build.kind = compute ? node_compute : node_graphics;
+    build.readonly_blocks = readonly_storage_blocks(prelude + "\n" + text);
     return build;
 }
 
 }  // namespace
+
+std::vector<std::string> readonly_storage_blocks(const std::string& text) {
+    const std::string code = code_of(text);
+    std::vector<std::pair<std::string, bool>> declared;  // name, readonly
+    bool readonly = false, after_buffer = false;
+    std::string name;  // the word after "buffer", a block once "{" follows
+    for (std::size_t i = 0; i < code.size();) {
+        const char c = code[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
+        }
+        if (!is_name_char(c)) {
+            if (c == '{' && !name.empty()) declared.emplace_back(name, readonly);
+            // A declaration's qualifiers end with it; members carry their own.
+            if (c == ';' || c == '{' || c == '}') readonly = false;
+            after_buffer = false;
+            name.clear();
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < code.size() && is_name_char(code[end])) ++end;
+        const std::string word = code.substr(i, end - i);
+        name = after_buffer ? word : std::string();
+        after_buffer = word == "buffer";
+        readonly = readonly || word == "readonly";
+        i = end;
+    }
+    std::vector<std::string> blocks;
+    for (const auto& [block, readonly_here] : declared) {
+        if (!readonly_here) continue;
+        const auto written_there = [&](const auto& other) { return other.first == block && !other.second; };
+        if (std::none_of(declared.begin(), declared.end(), written_there) &&
+            std::find(blocks.begin(), blocks.end(), block) == blocks.end())
+            blocks.push_back(block);
+    }
+    return blocks;
+}
 
 ProgramBuild build_program(const std::string& path, const std::string& prelude) {
     const ShaderSource source = insert_includes(path, read_source(path), read_file_text);

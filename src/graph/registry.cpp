@@ -6,6 +6,7 @@
 #include "assets/picture.h"
 #include "base/log.h"
 #include "gl/gl_loader.h"
+#include "graph/buffer_writes.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void Buffer::replace_bytes(const void* data, std::int32_t count_, std::int32_t c
     stride = stride_;
     component_type = component_type_;
     integer = integer_;
+    prepare_buffer_update(id);
     glNamedBufferData(id, static_cast<GLsizeiptr>(count) * stride, data, usage_hint(usage));
 }
 
@@ -67,6 +69,7 @@ Buffer& make_buffer_bytes(const std::string& name, const void* data, std::int32_
     record.component_type = component_type;
     record.integer = integer;
     record.usage = usage_dynamic_draw;
+    prepare_buffer_update(record.id);  // an id GL hands out again is no longer pending
     glNamedBufferData(record.id, static_cast<GLsizeiptr>(count) * stride, count > 0 ? data : nullptr,
                       usage_hint(record.usage));
     return map.emplace(name, record).first->second;
@@ -131,6 +134,7 @@ void reload_shaders() {
 void release_node(Node& record) {
     record.storage_blocks.clear();
     record.uniform_blocks.clear();
+    record.vertex_inputs.clear();
     if (record.framebuffer != 0) glDeleteFramebuffers(1, &record.framebuffer);
     if (record.program != 0) glDeleteProgram(record.program);
     if (record.vertex_array != 0) glDeleteVertexArrays(1, &record.vertex_array);
@@ -150,6 +154,7 @@ void free_buffers() {
         record.id = 0;
     }
     map.clear();
+    forget_shader_writes();
 }
 
 void free_images() {

@@ -83,6 +83,7 @@ struct Buffer {
 
     // Re-specifies the whole store with these values, taking their element
     // layout, at the buffer's usage: the one way to replace its contents.
+    // Shader writes to it that no barrier covered yet are waited for first.
     template <typename T>
     void replace(std::span<const T> values) {
         replace_bytes(values.data(), static_cast<std::int32_t>(values.size()), BufferLayout<T>::components,

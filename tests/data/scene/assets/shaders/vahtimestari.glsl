@@ -3,7 +3,7 @@
 in vec2 position;
 in vec4 joint_weights;
 in ivec4 joint_indices;
-layout(std430) buffer pose { mat4 joints[]; };
+layout(std430) readonly buffer pose { mat4 joints[]; };
 uniform mat4 object_to_clip;
 out vec2 uv;
 void main() {

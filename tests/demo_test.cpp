@@ -21,8 +21,10 @@
 #include "support/gl_fixture.h"
 #include "support/scene.h"
 #include "support/log_capture.h"
+#ifndef _WIN32  // the recording test presses keys through SDL and runs ffmpeg
 #include "support/keys.h"
 #include "support/process.h"
+#endif
 
 namespace {
 
@@ -231,6 +233,7 @@ TEST_F(DemoTest, FrameTimesAreSummedUpOnlyWhenAskedFor) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+#ifndef _WIN32
 // Enter, five seconds of the demo, Enter, at 64x36: uncapped and at 20
 // presents a second (the observer waits out each frame's share), the
 // recording lasts as long as the demo time it spans, within 2 frames.
@@ -276,3 +279,4 @@ TEST_F(DemoTest, RecordingLastsAsLongAsTheDemoTimeAtAnyPresentRate) {
         EXPECT_NE(probe.output.find("pix_fmt=yuv420p"), std::string::npos);
     }
 }
+#endif

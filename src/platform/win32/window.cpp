@@ -10,6 +10,7 @@
 #include <GL/glext.h>
 #include <GL/wglext.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -280,6 +281,15 @@ bool standard_output_kept(DWORD which) {
 }  // namespace
 
 HWND win32_window(platform::Window* window) { return window ? window->window : nullptr; }
+
+void allow_window_size(HWND handle, MINMAXINFO& limits) {
+    const auto* window = reinterpret_cast<platform::Window*>(GetWindowLongPtrA(handle, GWLP_USERDATA));
+    if (!window) return;
+    RECT frame{0, 0, window->width, window->height};
+    AdjustWindowRectEx(&frame, kWindowedStyle, FALSE, kWindowedExtendedStyle);
+    limits.ptMaxTrackSize.x = std::max(limits.ptMaxTrackSize.x, frame.right - frame.left);
+    limits.ptMaxTrackSize.y = std::max(limits.ptMaxTrackSize.y, frame.bottom - frame.top);
+}
 
 void switch_application(HWND handle, bool active) {
     auto* window = reinterpret_cast<platform::Window*>(GetWindowLongPtrA(handle, GWLP_USERDATA));

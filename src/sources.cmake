@@ -32,6 +32,7 @@ set(VELMORA_ENGINE_SOURCES
   engine/engine.cpp
   engine/present.cpp
   engine/screen_pass.cpp
+  engine/letterbox.cpp
   engine/hud.cpp
   engine/capture.cpp
   engine/encoder_process.cpp

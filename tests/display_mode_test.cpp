@@ -1,11 +1,14 @@
 // Display modes on a real X server (a private Xvfb, 1024x768, given an
 // extra 800x600 mode through RandR): what the window and the display really
-// do in windowed and fullscreen mode, read back from SDL and from X.
+// do in windowed and fullscreen mode, read back from SDL and from X, and
+// the picture letterboxed when the display has no mode of its size.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/engine.h"
 #include "base/log.h"
@@ -16,6 +19,7 @@
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace {
@@ -110,12 +114,93 @@ TEST_F(DisplayModeTest, WindowedFullscreenAndBackAndTheDesktopModeRestoredAtTheE
     EXPECT_EQ(screen_mode(), Size(1024, 768));  // destroyed in fullscreen
 }
 
-TEST_F(DisplayModeTest, FullscreenWithoutAModeOfTheSizeStaysWindowed) {
+// 640x360: the display has 1024x768 and 800x600, so fullscreen keeps
+// 1024x768 and shows the picture scaled to 1024x576 between bars 96 high.
+TEST_F(DisplayModeTest, FullscreenWithoutAModeOfTheSizeFillsTheDesktopModeLetterboxed) {
     LogCapture log;
-    Engine engine(640, 480, DisplayMode::fullscreen, "Velmora", 32, 24);
+    Engine engine(640, 360, DisplayMode::fullscreen, "Velmora", 32, 24);
     ASSERT_TRUE(engine.ready());
-    EXPECT_EQ(engine.display_mode, DisplayMode::windowed);
-    expect_windowed(engine, {640, 480});
-    EXPECT_TRUE(log.has_line("ORVANE: the display has no 640x480 mode (fullscreen gave 800x600); staying windowed."))
+    EXPECT_EQ(engine.display_mode, DisplayMode::fullscreen);
+    EXPECT_EQ(screen_mode(), Size(1024, 768));
+    EXPECT_EQ(window_on_x(engine), std::make_pair(Size(0, 0), Size(1024, 768)));
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(std::vector<int>({engine.letterbox.x, engine.letterbox.y, engine.letterbox.width,
+                                engine.letterbox.height}),
+              std::vector<int>({0, 96, 1024, 576}));
+    EXPECT_TRUE(log.has_line("ORVANE: the display has no 640x360 mode: fullscreen at the desktop's 1024x768, the "
+                             "picture scaled to 1024x576 between black bars."))
         << log.text();
+
+    // A white picture: white in the box, black bars, and the picture itself
+    // (what a recording reads) still 640x360.
+    engine.scene_clear = {1, 1, 1, 1};
+    clear_screen(engine.scene_clear);
+    engine.hold_screen = true;
+    // A click in the window lands on the picture pixel drawn under it.
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.windowID = SDL_GetWindowID(sdl_window(engine.window));
+    click.button.x = 1023;
+    click.button.y = 96 + 288;
+    SDL_PushEvent(&click);
+    ASSERT_TRUE(engine.present());
+    EXPECT_TRUE(engine.left.pressed);
+    EXPECT_EQ(std::make_pair(engine.left.x, engine.left.y), std::make_pair(639, 180));
+
+    // The next frame before its swap: the window, then the picture.
+    show_screen();
+    show_letterboxed();
+    auto red_at = [](GLuint framebuffer, int x, int y) {
+        unsigned char rgba[4] = {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return int{rgba[0]};
+    };
+    EXPECT_EQ(red_at(0, 512, 95), 0);    // bottom bar
+    EXPECT_EQ(red_at(0, 512, 672), 0);   // top bar
+    EXPECT_EQ(red_at(0, 0, 96), 255);    // the box's corners
+    EXPECT_EQ(red_at(0, 1023, 671), 255);
+    const GLuint picture = picture_framebuffer();
+    ASSERT_NE(picture, 0u);
+    GLint colour = 0, width = 0, height = 0;
+    glGetNamedFramebufferAttachmentParameteriv(picture, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                               &colour);
+    glGetNamedRenderbufferParameteriv(static_cast<GLuint>(colour), GL_RENDERBUFFER_WIDTH, &width);
+    glGetNamedRenderbufferParameteriv(static_cast<GLuint>(colour), GL_RENDERBUFFER_HEIGHT, &height);
+    EXPECT_EQ(Size(width, height), Size(640, 360));
+    EXPECT_EQ(red_at(picture, 639, 359), 255);
+
+    // Windowed again: the picture goes straight to the window.
+    engine.set_display_mode(DisplayMode::windowed);
+    EXPECT_EQ(engine.letterbox.width, 0);
+    EXPECT_EQ(picture_framebuffer(), 0u);
+    expect_windowed(engine, {640, 360});
+}
+
+// A panel's strut as a window manager publishes it: the work area is the
+// screen less 40 rows at the top, so a 1024x768 window does not fit.
+TEST_F(DisplayModeTest, AWindowLargerThanTheWorkAreaGoesToItsTopLeftAndSaysSo) {
+    const Atom work_area = XInternAtom(x, "_NET_WORKAREA", False);
+    const long area[4] = {0, 40, 1024, 728};
+    XChangeProperty(x, DefaultRootWindow(x), work_area, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(area), 4);
+    XSync(x, False);
+    LogCapture log;
+    {
+        Engine engine(1024, 768, DisplayMode::windowed, "Velmora", 32, 24);
+        ASSERT_TRUE(engine.ready());
+        EXPECT_EQ(window_on_x(engine), std::make_pair(Size(0, 40), Size(1024, 768)));
+        EXPECT_TRUE(log.has_line("ORVANE: the 1024x768 window and its title bar do not fit the 1024x728 work "
+                                 "area; placed at its top left."))
+            << log.text();
+    }
+    XDeleteProperty(x, DefaultRootWindow(x), work_area);
+    XSync(x, False);
+    // One that fits says nothing and stays centred.
+    LogCapture quiet;
+    Engine engine(800, 600, DisplayMode::windowed, "Velmora", 32, 24);
+    ASSERT_TRUE(engine.ready());
+    expect_windowed(engine, {800, 600});
+    EXPECT_EQ(quiet.text().find("work area"), std::string::npos) << quiet.text();
 }

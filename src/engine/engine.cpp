@@ -20,6 +20,8 @@ platform::WindowMode window_mode(DisplayMode mode) {
     }
 }
 
+std::string size_text(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
 }  // namespace
 
 Engine::Engine(int width_, int height_, DisplayMode display_mode_, std::string title_, int colour_bits_,
@@ -116,17 +118,25 @@ void Engine::set_display_mode(DisplayMode mode) {
     if (!window) return;
     display_mode = mode;
     platform::set_window_mode(window, window_mode(mode));
-    if (mode == DisplayMode::hidden) return;
-    // The display may have no mode of our size and give the closest larger
-    // one; the picture would then be drawn into a corner of a bigger drawable.
+    letterbox = {};
+    if (gl_loaded_) stop_letterbox();
+    if (mode == DisplayMode::windowed) {
+        int area_width = 0, area_height = 0;
+        if (!platform::window_fits_work_area(window, area_width, area_height))
+            log_line("ORVANE: the " + size_text(width, height) + " window and its title bar do not fit the " +
+                     size_text(area_width, area_height) + " work area; placed at its top left.");
+    }
+    if (mode != DisplayMode::fullscreen) return;
+    // Without a mode of our size the window covers the display at its own mode.
     int drawable_width = 0, drawable_height = 0;
     platform::drawable_size(window, drawable_width, drawable_height);
-    if (mode == DisplayMode::fullscreen && (drawable_width != width || drawable_height != height)) {
-        log_line("ORVANE: the display has no " + std::to_string(width) + "x" + std::to_string(height) +
-                 " mode (fullscreen gave " + std::to_string(drawable_width) + "x" + std::to_string(drawable_height) +
-                 "); staying windowed.");
-        set_display_mode(DisplayMode::windowed);
-    }
+    if ((drawable_width == width && drawable_height == height) || drawable_width <= 0 || drawable_height <= 0)
+        return;
+    letterbox = fit_picture(width, height, drawable_width, drawable_height);
+    if (gl_loaded_) start_letterbox(letterbox, drawable_width, drawable_height);
+    log_line("ORVANE: the display has no " + size_text(width, height) + " mode: fullscreen at the desktop's " +
+             size_text(drawable_width, drawable_height) + ", the picture scaled to " +
+             size_text(letterbox.width, letterbox.height) + " between black bars.");
 }
 
 void Engine::toggle_fullscreen() {

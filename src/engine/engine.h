@@ -15,6 +15,7 @@
 #include "engine/recording_clock.h"
 #include "gl/gl_loader.h"
 #include "engine/hud.h"
+#include "engine/letterbox.h"
 #include "engine/screen_pass.h"
 #include "platform/platform.h"
 
@@ -23,7 +24,7 @@ enum class DisplayMode : std::int32_t { fullscreen = 0, windowed = 1, hidden = 2
 struct MouseButton {
     bool down = false;     // held
     bool pressed = false;  // went down during the last pump
-    int x = 0, y = 0;      // where it last went down, client pixels from the top left
+    int x = 0, y = 0;      // where it last went down, picture pixels from the top left
     bool shift = false, control = false;  // held when it last went down
 };
 
@@ -42,8 +43,11 @@ public:
     bool ready() const { return ready_; }
 
     // Switches between fullscreen (a real mode change), windowed (centred,
-    // captioned, fixed size) and hidden. A refused mode change is not an error;
-    // fullscreen at a size the display has no mode for goes back to windowed.
+    // captioned, fixed size) and hidden. Fullscreen at a size the display has
+    // no mode for keeps the desktop's mode and shows the picture scaled into
+    // it with its aspect kept (letterbox); the demo still renders at width x
+    // height. Each says so in one line, as does a window too big for the
+    // work area.
     void set_display_mode(DisplayMode mode);
     // Fullscreen becomes windowed; anything else becomes fullscreen.
     void toggle_fullscreen();
@@ -84,7 +88,7 @@ public:
     bool key_with_shift[256] = {};
     std::vector<std::uint8_t> pixels;  // one captured frame, RGBA, bottom row first
     GLuint pack_buffer = 0;
-    int mouse_x = 0, mouse_y = 0;
+    int mouse_x = 0, mouse_y = 0;  // picture pixels, also when letterboxed
     std::unique_ptr<EncoderProcess> encoder;  // null when not capturing
     // The demo time of the picture the next present shows; present clears cut.
     PresentTime present_time;
@@ -96,6 +100,7 @@ public:
     int width = 0, height = 0;
     int colour_bits = 0, depth_bits = 0;
     DisplayMode display_mode = DisplayMode::windowed;
+    Letterbox letterbox;  // where the picture lies in the window; width 0 when it fills it 1:1
     std::string title;
     Hud hud;  // the author's overlay, drawn over the picture by present (Tab)
     bool hold_screen = false;  // present keeps "screen" as it is (a paused picture)

@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "gl/gl_loader.h"
 #include "engine/hud_font.h"
+#include "engine/screen_pass.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ void draw_hud(Hud& hud, int window_width, int window_height) {
     auto clip_x = [&](int x) { return 2.0f * static_cast<float>(x) / static_cast<float>(window_width) - 1.0f; };
     auto clip_y = [&](int y) { return 2.0f * static_cast<float>(y) / static_cast<float>(window_height) - 1.0f; };
 
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture_framebuffer());
     glViewport(0, 0, window_width, window_height);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -33,9 +33,9 @@ int hud_scale(int window_height);
 // The rectangle (left, bottom, width, height in window pixels, y up) the
 // panel covers at most, whatever its text: its region of the picture.
 void hud_bounds(int window_width, int window_height, int bounds[4]);
-// Draws the lines into the window's framebuffer when shown, making the GL
-// objects on first use; leaves blending, the program, the vertex array and
-// the texture units it used as it found them unset. Logs once and stays
+// Draws the lines into the picture (picture_framebuffer()) when shown,
+// making the GL objects on first use; leaves blending, the program, the
+// vertex array and the texture units it used as it found them unset. Logs once and stays
 // hidden when its program fails to build (a driver fault).
 void draw_hud(Hud& hud, int window_width, int window_height);
 // Shows text as the notice for ten seconds.

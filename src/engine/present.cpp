@@ -39,6 +39,7 @@ bool Engine::present() {
     // The picture the window shows, taken before the swap hands it over.
     if (capturing()) read_back_frame();
     if (!hud.burned_in) draw_hud(hud, width, height);
+    show_letterboxed();
     platform::swap_buffers(window);
     if (!hold_screen) clear_screen(scene_clear);
 
@@ -60,6 +61,7 @@ bool Engine::pump_events() {
     bool quit_posted = false;
     platform::InputEvent event;
     while (platform::poll_input(event)) {
+        if (letterbox.width > 0) window_to_picture(letterbox, width, height, event.x, event.y);
         switch (event.kind) {
             case InputKind::quit: return false;
             case InputKind::close: quit_posted = true; break;
@@ -190,9 +192,10 @@ int Engine::stop_capture() {
     return status != 0 ? status : 1;
 }
 
-// Starts an asynchronous copy of the window's picture into the pack buffer.
+// Starts an asynchronous copy of the picture shown into the pack buffer:
+// the window's, or the letterbox target of the picture's size.
 void Engine::read_back_frame() {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_framebuffer());
     glBindBuffer(GL_PIXEL_PACK_BUFFER, pack_buffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);

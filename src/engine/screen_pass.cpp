@@ -7,6 +7,27 @@
 #include "gl/gl_loader.h"
 #include "graph/registry.h"
 
+namespace {
+
+struct LetterboxTarget {
+    GLuint framebuffer = 0, colour = 0;
+    Letterbox box;
+    int window_width = 0, window_height = 0;
+};
+
+LetterboxTarget& letterbox_target() {
+    static LetterboxTarget target;
+    return target;
+}
+
+bool window_is_srgb() {
+    GLint encoding = GL_LINEAR;
+    glGetNamedFramebufferAttachmentParameteriv(0, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
+    return encoding == GL_SRGB;
+}
+
+}  // namespace
+
 void build_screen_pass(int width, int height) {
     const std::vector<Vector<2, float>> corners = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     const std::vector<std::uint32_t> triangles = {0, 1, 2, 0, 2, 3};
@@ -45,7 +66,51 @@ void clear_window(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+void start_letterbox(const Letterbox& box, int window_width, int window_height) {
+    stop_letterbox();
+    LetterboxTarget& target = letterbox_target();
+    Node& final_pass = node("final");
+    // The window's encoding, so a recording reads the bytes the window would hold.
+    glCreateRenderbuffers(1, &target.colour);
+    glNamedRenderbufferStorage(target.colour, window_is_srgb() ? GL_SRGB8_ALPHA8 : GL_RGBA8, final_pass.width,
+                               final_pass.height);
+    glCreateFramebuffers(1, &target.framebuffer);
+    glNamedFramebufferRenderbuffer(target.framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.colour);
+    glObjectLabel(GL_FRAMEBUFFER, target.framebuffer, -1, "final:letterbox");
+    target.box = box;
+    target.window_width = window_width;
+    target.window_height = window_height;
+    final_pass.framebuffer = target.framebuffer;
+}
+
+void stop_letterbox() {
+    LetterboxTarget& target = letterbox_target();
+    if (target.framebuffer == 0) return;
+    node("final").framebuffer = 0;
+    glDeleteFramebuffers(1, &target.framebuffer);
+    glDeleteRenderbuffers(1, &target.colour);
+    target = {};
+}
+
+GLuint picture_framebuffer() { return letterbox_target().framebuffer; }
+
+void show_letterboxed() {
+    const LetterboxTarget& target = letterbox_target();
+    if (target.framebuffer == 0) return;
+    const Node& final_pass = node("final");
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, target.window_width, target.window_height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // GL counts rows from the bottom.
+    const int bottom = target.window_height - target.box.y - target.box.height;
+    glBlitNamedFramebuffer(target.framebuffer, 0, 0, 0, final_pass.width, final_pass.height, target.box.x, bottom,
+                           target.box.x + target.box.width, bottom + target.box.height, GL_COLOR_BUFFER_BIT,
+                           GL_LINEAR);
+}
+
 void free_registry() {
+    stop_letterbox();
     free_nodes();
     free_buffers();
     free_images();

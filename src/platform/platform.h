@@ -45,14 +45,24 @@ void close_window(Window* window);
 enum class WindowMode { fullscreen, windowed, hidden };
 
 // Hides the window, then: fullscreen changes the display to the window's
-// size and colour depth, borderless at the display's corner, cursor hidden,
-// swap interval 1; windowed restores the desktop mode and the window's own
-// size, captioned, not resizable, centred, cursor shown; hidden leaves it
-// hidden. Shows and raises it unless hidden. Never logs.
+// size and colour depth, or where the display has no mode of that size
+// keeps the desktop's mode, borderless over the whole display, cursor
+// hidden, swap interval 1 (on Windows it gives the desktop its mode back and
+// minimises when another program is switched to, and sets the mode again
+// on return); windowed restores the desktop mode and the window's own size,
+// captioned, not resizable, centred (at the work area's top left when it
+// does not fit there), cursor shown; hidden leaves it hidden. Shows and
+// raises it unless hidden. Never logs.
 void set_window_mode(Window* window, WindowMode mode);
-// The size in pixels the context draws into now (after a mode change this
-// differs from the request when the display had no such mode).
+// The size in pixels the context draws into now: in fullscreen without a
+// mode of the window's size, the display's.
 void drawable_size(Window* window, int& width, int& height);
+// After set_window_mode(windowed): false when the window with its title bar
+// and borders is larger than its display's work area (the screen less task
+// bars and panels), whose size is left in area_width x area_height; the
+// window then sits with its title bar at the work area's top left, keeping
+// its size. True in the other modes.
+bool window_fits_work_area(Window* window, int& area_width, int& area_height);
 // Presents the back buffer (waits for the display only with swap interval 1).
 void swap_buffers(Window* window);
 // Makes the window's context current on this thread (null: none current).

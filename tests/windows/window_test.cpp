@@ -1,7 +1,9 @@
 // The Win32 window back end under Wine: the class, the 4.5 core context,
 // the styles, place and cursor of each display mode, what the display
 // change does on the session's Xvfb (one 1920x1080 mode: only that size
-// can be set), the message pump, GL entry points and the console rule.
+// can be set, others cover it at that mode), switching to another program
+// in fullscreen, a window too big for the work area, the message pump, GL
+// entry points and the console rule.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -38,6 +40,12 @@ bool cursor_shown() {
     CURSORINFO info{};
     info.cbSize = sizeof info;
     return GetCursorInfo(&info) && (info.flags & CURSOR_SHOWING) != 0;
+}
+
+std::vector<long> frame_of(platform::Window* window) {
+    RECT frame{};
+    GetWindowRect(win32_window(window), &frame);
+    return {frame.left, frame.top, frame.right, frame.bottom};
 }
 
 DEVMODEA current_mode() {
@@ -111,17 +119,18 @@ TEST(Win32Window, ModesSetStylesPlaceAndCursorInAnyOrder) {
     EXPECT_EQ(corner.y, (GetSystemMetrics(SM_CYSCREEN) - 180) / 2);
     EXPECT_TRUE(cursor_shown());
 
-    // Windowed first, then fullscreen: the cursor must still go.
+    // Windowed first, then fullscreen: the cursor must still go. Xvfb has
+    // no 320x180 mode: the window covers the display at the desktop's mode.
     platform::set_window_mode(window, platform::WindowMode::fullscreen);
     EXPECT_TRUE(IsWindowVisible(handle));
     EXPECT_EQ(style(window) & (WS_POPUP | kWindowedStyle | WS_THICKFRAME), static_cast<LONG>(WS_POPUP));
     EXPECT_EQ(extended_style(window) & ~WS_EX_TOPMOST, WS_EX_APPWINDOW);
-    RECT frame{};
-    GetWindowRect(handle, &frame);
-    EXPECT_EQ(frame.left, 0);
-    EXPECT_EQ(frame.top, 0);
-    EXPECT_EQ(frame.right, 320);
-    EXPECT_EQ(frame.bottom, 180);
+    EXPECT_EQ(frame_of(window), std::vector<long>({0, 0, static_cast<long>(desktop.dmPelsWidth),
+                                                   static_cast<long>(desktop.dmPelsHeight)}));
+    int width = 0, height = 0;
+    platform::drawable_size(window, width, height);
+    EXPECT_EQ(std::vector<DWORD>({static_cast<DWORD>(width), static_cast<DWORD>(height)}),
+              std::vector<DWORD>({desktop.dmPelsWidth, desktop.dmPelsHeight}));
     EXPECT_FALSE(cursor_shown());
     const auto swap_interval = reinterpret_cast<PFNWGLGETSWAPINTERVALEXTPROC>(
         reinterpret_cast<void*>(wglGetProcAddress("wglGetSwapIntervalEXT")));
@@ -160,6 +169,61 @@ TEST(Win32Window, FullscreenAtTheDisplaysOwnSizeChangesItAndClosingRestoresIt) {
     platform::close_window(window);
     EXPECT_EQ(current_mode().dmPelsWidth, desktop.dmPelsWidth);
     EXPECT_EQ(current_mode().dmBitsPerPel, desktop.dmBitsPerPel);
+}
+
+// What Wine can show of switching to another program (Alt+Tab): the
+// message itself, sent as the system would. Xvfb's one mode cannot show
+// the desktop's mode coming back, only that it stays.
+TEST(Win32Window, FullscreenMinimisesWhenAnotherProgramIsSwitchedToAndComesBack) {
+    const DEVMODEA desktop = current_mode();
+    platform::Window* window = open(static_cast<int>(desktop.dmPelsWidth), static_cast<int>(desktop.dmPelsHeight));
+    ASSERT_NE(window, nullptr);
+    const HWND handle = win32_window(window);
+    platform::set_window_mode(window, platform::WindowMode::fullscreen);
+    const std::vector<long> whole = frame_of(window);
+    SendMessageA(handle, WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_TRUE(IsIconic(handle));
+    EXPECT_EQ(current_mode().dmPelsWidth, desktop.dmPelsWidth);
+    SendMessageA(handle, WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_FALSE(IsIconic(handle));
+    EXPECT_TRUE(IsWindowVisible(handle));
+    EXPECT_EQ(frame_of(window), whole);
+    EXPECT_EQ(whole, std::vector<long>({0, 0, static_cast<long>(desktop.dmPelsWidth),
+                                        static_cast<long>(desktop.dmPelsHeight)}));
+
+    // A window stays where it is.
+    platform::set_window_mode(window, platform::WindowMode::windowed);
+    SendMessageA(handle, WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_FALSE(IsIconic(handle));
+    platform::close_window(window);
+}
+
+// The session's screen is 1920x1080 with no task bar: a 1920x1080 client
+// area and its title bar do not fit, a 640x360 one does.
+TEST(Win32Window, AWindowLargerThanTheWorkAreaGoesToItsTopLeftAtItsSize) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT area = monitor.rcWork;
+    platform::Window* window = open(1920, 1080);
+    ASSERT_NE(window, nullptr);
+    platform::set_window_mode(window, platform::WindowMode::windowed);
+    int area_width = 0, area_height = 0;
+    EXPECT_FALSE(platform::window_fits_work_area(window, area_width, area_height));
+    EXPECT_EQ(std::vector<long>({area_width, area_height}),
+              std::vector<long>({area.right - area.left, area.bottom - area.top}));
+    const std::vector<long> frame = frame_of(window);
+    EXPECT_EQ(std::vector<long>({frame[0], frame[1]}), std::vector<long>({area.left, area.top}));
+    RECT client{};
+    GetClientRect(win32_window(window), &client);
+    EXPECT_EQ(std::vector<long>({client.right, client.bottom}), std::vector<long>({1920, 1080}));
+    platform::close_window(window);
+
+    window = open(640, 360);
+    ASSERT_NE(window, nullptr);
+    platform::set_window_mode(window, platform::WindowMode::windowed);
+    EXPECT_TRUE(platform::window_fits_work_area(window, area_width, area_height));
+    platform::close_window(window);
 }
 
 TEST(Win32Input, MessagesBecomeEventsWithVirtualKeyCodes) {

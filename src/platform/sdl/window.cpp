@@ -13,6 +13,8 @@ struct platform::Window {
     int colour_bits = 0;
     bool mode_set = false;  // set_window_mode ran once; mode is what it last applied
     platform::WindowMode mode = platform::WindowMode::hidden;
+    bool fits = true;  // windowed: its frame fits the work area
+    int area_width = 0, area_height = 0;
 };
 
 namespace {
@@ -22,6 +24,31 @@ Uint32 display_format(int colour_bits) {
     if (colour_bits <= 16) return SDL_PIXELFORMAT_RGB565;
     if (colour_bits <= 24) return SDL_PIXELFORMAT_RGB888;
     return SDL_PIXELFORMAT_ARGB8888;
+}
+
+// True when the display lists a mode of exactly this size; SDL would
+// otherwise take the closest larger one.
+bool display_has_mode(int display, int width, int height) {
+    for (int i = 0, count = SDL_GetNumDisplayModes(display); i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w == width && mode.h == height) return true;
+    }
+    return false;
+}
+
+// A window whose frame is larger than the work area goes to its top left,
+// title bar in sight; it keeps its size.
+void place_in_work_area(platform::Window& window) {
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window.window), &area) != 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    // Unknown (no window manager has told them yet) counts as none.
+    if (SDL_GetWindowBordersSize(window.window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    window.area_width = area.w;
+    window.area_height = area.h;
+    window.fits = window.width + left + right <= area.w && window.height + top + bottom <= area.h;
+    // SDL places the client area; the frame is around it.
+    if (!window.fits) SDL_SetWindowPosition(window.window, area.x + left, area.y + top);
 }
 
 // Restores the desktop mode and the window's own size, which SDL leaves at
@@ -105,6 +132,7 @@ void set_window_mode(Window* window, WindowMode mode) {
     const bool changed = window->mode_set && window->mode != mode;
     window->mode_set = true;
     window->mode = mode;
+    window->fits = true;
     SDL_HideWindow(window->window);
     switch (mode) {
         case WindowMode::fullscreen: {
@@ -114,11 +142,19 @@ void set_window_mode(Window* window, WindowMode mode) {
             SDL_SetWindowBordered(window->window, SDL_FALSE);
             // At the display's corner, where the mode's picture begins: without
             // a window manager nobody else moves it there.
+            const int index = SDL_GetWindowDisplayIndex(window->window);
             SDL_Rect bounds{};
-            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window->window), &bounds);
+            SDL_GetDisplayBounds(index, &bounds);
             SDL_SetWindowPosition(window->window, bounds.x, bounds.y);
-            SDL_SetWindowDisplayMode(window->window, &display);
-            SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN);
+            // Without a mode of our size the desktop's own mode, not a larger one.
+            if (display_has_mode(index, window->width, window->height)) {
+                SDL_SetWindowDisplayMode(window->window, &display);
+                SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN);
+            } else {
+                // Without a window manager nobody else sizes it to the display either.
+                SDL_SetWindowSize(window->window, bounds.w, bounds.h);
+                SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
             break;
         }
         case WindowMode::windowed:
@@ -133,10 +169,18 @@ void set_window_mode(Window* window, WindowMode mode) {
             break;
     }
     if (mode == WindowMode::hidden) return;
-    // SDL applies the mode as the window shows and takes the closest larger
-    // one when the display has no mode of our size.
+    // SDL applies the mode as the window shows.
     SDL_ShowWindow(window->window);
+    // The frame's size is known once the window is mapped.
+    if (mode == WindowMode::windowed) place_in_work_area(*window);
     SDL_RaiseWindow(window->window);
+}
+
+bool window_fits_work_area(Window* window, int& area_width, int& area_height) {
+    if (!window) return true;
+    area_width = window->area_width;
+    area_height = window->area_height;
+    return window->fits;
 }
 
 void drawable_size(Window* window, int& width, int& height) {

@@ -49,6 +49,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             // Not DefWindowProc: it would destroy the window under the context.
             PostMessageA(window, kCloseMessage, 0, 0);
             return 0;
+        case WM_ACTIVATEAPP: switch_application(window, wparam != FALSE); break;
+        case WM_GETMINMAXINFO: allow_window_size(window, *reinterpret_cast<MINMAXINFO*>(lparam)); return 0;
         case WM_SYSCOMMAND:
             // Alt or F10 alone would enter the menu loop and stall the frames.
             if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;

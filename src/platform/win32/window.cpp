@@ -10,6 +10,7 @@
 #include <GL/glext.h>
 #include <GL/wglext.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,10 @@ struct platform::Window {
     int colour_bits = 32;
     bool mode_set = false;  // set_window_mode ran once; mode is what it last applied
     platform::WindowMode mode = platform::WindowMode::hidden;
+    bool mode_changed = false;  // fullscreen changed the display's mode
+    bool applying = false;      // set_window_mode is at work: its own activation messages are not a switch
+    bool fits = true;           // windowed: its frame fits the work area
+    int area_width = 0, area_height = 0;
 };
 
 namespace {
@@ -160,22 +165,41 @@ void show_cursor(bool shown) {
     }
 }
 
-void restore_desktop_mode() { ChangeDisplaySettingsA(nullptr, 0); }
+void restore_desktop_mode(platform::Window& window) {
+    ChangeDisplaySettingsA(nullptr, 0);
+    window.mode_changed = false;
+}
 
-void enter_fullscreen(platform::Window& window) {
-    show_cursor(false);
-    if (const auto swap_interval = wgl_function<PFNWGLSWAPINTERVALEXTPROC>("wglSwapIntervalEXT")) swap_interval(1);
-    SetWindowLongA(window.window, GWL_EXSTYLE, WS_EX_APPWINDOW);
-    SetWindowLongA(window.window, GWL_STYLE, static_cast<LONG>(WS_POPUP));
-    SetWindowPos(window.window, HWND_TOP, 0, 0, window.width, window.height, SWP_FRAMECHANGED);
+// The primary monitor's whole rectangle (work false) or its work area.
+RECT monitor_rect(bool work) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+    return work ? info.rcWork : info.rcMonitor;
+}
+
+// Sets the display to the window's size and depth when it has such a mode,
+// then covers the monitor as it is now: the new mode, or the desktop's.
+void set_fullscreen_mode(platform::Window& window) {
     DEVMODEA display{};
     display.dmSize = sizeof display;
     display.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
     display.dmBitsPerPel = static_cast<DWORD>(window.colour_bits);
     display.dmPelsWidth = static_cast<DWORD>(window.width);
     display.dmPelsHeight = static_cast<DWORD>(window.height);
-    // A size the display has no mode for leaves the desktop mode as it is.
-    ChangeDisplaySettingsA(&display, CDS_FULLSCREEN);
+    window.mode_changed = ChangeDisplaySettingsA(&display, CDS_TEST) == DISP_CHANGE_SUCCESSFUL &&
+                          ChangeDisplaySettingsA(&display, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+    const RECT monitor = monitor_rect(false);
+    SetWindowPos(window.window, HWND_TOP, monitor.left, monitor.top, monitor.right - monitor.left,
+                 monitor.bottom - monitor.top, SWP_FRAMECHANGED);
+}
+
+void enter_fullscreen(platform::Window& window) {
+    show_cursor(false);
+    if (const auto swap_interval = wgl_function<PFNWGLSWAPINTERVALEXTPROC>("wglSwapIntervalEXT")) swap_interval(1);
+    SetWindowLongA(window.window, GWL_EXSTYLE, WS_EX_APPWINDOW);
+    SetWindowLongA(window.window, GWL_STYLE, static_cast<LONG>(WS_POPUP));
+    set_fullscreen_mode(window);
 }
 
 constexpr DWORD kWindowedStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;  // no sizing border, no maximise box
@@ -183,12 +207,18 @@ constexpr DWORD kWindowedExtendedStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
 
 void enter_windowed(platform::Window& window, bool changed) {
     show_cursor(true);
-    if (changed) restore_desktop_mode();
+    if (changed) restore_desktop_mode(window);
     // The client area of width x height centred on the primary screen.
     const int screen_width = GetSystemMetrics(SM_CXSCREEN), screen_height = GetSystemMetrics(SM_CYSCREEN);
     RECT rect{(screen_width - window.width) / 2, (screen_height - window.height) / 2,
               (screen_width + window.width) / 2, (screen_height + window.height) / 2};
     AdjustWindowRectEx(&rect, kWindowedStyle, FALSE, kWindowedExtendedStyle);
+    // Too big for the work area: its top left, so the title bar stays in reach.
+    const RECT area = monitor_rect(true);
+    window.area_width = area.right - area.left;
+    window.area_height = area.bottom - area.top;
+    window.fits = rect.right - rect.left <= window.area_width && rect.bottom - rect.top <= window.area_height;
+    if (!window.fits) OffsetRect(&rect, area.left - rect.left, area.top - rect.top);
     SetWindowLongA(window.window, GWL_EXSTYLE, static_cast<LONG>(kWindowedExtendedStyle));
     SetWindowLongA(window.window, GWL_STYLE, static_cast<LONG>(kWindowedStyle));
     SetWindowPos(window.window, HWND_TOP, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
@@ -252,6 +282,30 @@ bool standard_output_kept(DWORD which) {
 
 HWND win32_window(platform::Window* window) { return window ? window->window : nullptr; }
 
+void allow_window_size(HWND handle, MINMAXINFO& limits) {
+    const auto* window = reinterpret_cast<platform::Window*>(GetWindowLongPtrA(handle, GWLP_USERDATA));
+    if (!window) return;
+    RECT frame{0, 0, window->width, window->height};
+    AdjustWindowRectEx(&frame, kWindowedStyle, FALSE, kWindowedExtendedStyle);
+    limits.ptMaxTrackSize.x = std::max(limits.ptMaxTrackSize.x, frame.right - frame.left);
+    limits.ptMaxTrackSize.y = std::max(limits.ptMaxTrackSize.y, frame.bottom - frame.top);
+}
+
+void switch_application(HWND handle, bool active) {
+    auto* window = reinterpret_cast<platform::Window*>(GetWindowLongPtrA(handle, GWLP_USERDATA));
+    if (!window || window->applying || window->mode != platform::WindowMode::fullscreen) return;
+    window->applying = true;
+    if (active) {
+        ShowWindow(handle, SW_RESTORE);
+        set_fullscreen_mode(*window);
+    } else {
+        // The other program gets the desktop as its user set it.
+        if (window->mode_changed) restore_desktop_mode(*window);
+        ShowWindow(handle, SW_MINIMIZE);
+    }
+    window->applying = false;
+}
+
 namespace platform {
 
 Window* open_window(const WindowRequest& request, OpenFailure& failure, std::string& why) {
@@ -276,6 +330,7 @@ Window* open_window(const WindowRequest& request, OpenFailure& failure, std::str
         why = failed("CreateWindowExA");
     } else {
         window->device_context = GetDC(window->window);
+        SetWindowLongPtrA(window->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
         if (!choose_pixel_format(functions, window->device_context, request, why) ||
             !(window->context = create_context(functions, window->device_context, request, why)))
             failure = OpenFailure::context;
@@ -290,7 +345,8 @@ Window* open_window(const WindowRequest& request, OpenFailure& failure, std::str
 void close_window(Window* window) {
     if (!window) return;
     show_cursor(true);
-    if (window->mode_set && window->mode == WindowMode::fullscreen) restore_desktop_mode();
+    if (window->window) SetWindowLongPtrA(window->window, GWLP_USERDATA, 0);
+    if (window->mode_set && window->mode == WindowMode::fullscreen) restore_desktop_mode(*window);
     if (window->context) {
         wglMakeCurrent(nullptr, nullptr);
         wglDeleteContext(window->context);
@@ -307,16 +363,28 @@ void set_window_mode(Window* window, WindowMode mode) {
     const bool changed = window->mode_set && window->mode != mode;
     window->mode_set = true;
     window->mode = mode;
+    window->fits = true;
+    window->applying = true;
     ShowWindow(window->window, SW_HIDE);
     switch (mode) {
         case WindowMode::fullscreen: enter_fullscreen(*window); break;
         case WindowMode::windowed: enter_windowed(*window, changed); break;
         case WindowMode::hidden:
-            if (changed) restore_desktop_mode();
-            return;
+            if (changed) restore_desktop_mode(*window);
+            break;
     }
-    ShowWindow(window->window, SW_SHOW);
-    SetForegroundWindow(window->window);
+    if (mode != WindowMode::hidden) {
+        ShowWindow(window->window, SW_SHOW);
+        SetForegroundWindow(window->window);
+    }
+    window->applying = false;
+}
+
+bool window_fits_work_area(Window* window, int& area_width, int& area_height) {
+    if (!window) return true;
+    area_width = window->area_width;
+    area_height = window->area_height;
+    return window->fits;
 }
 
 void drawable_size(Window* window, int& width, int& height) {

@@ -23,6 +23,15 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
 // position whatever Num Lock says.
 bool input_event(const MSG& message, platform::InputEvent& event);
 
+// WM_GETMINMAXINFO for a demo window: the system would shrink a captioned
+// window larger than the screen; the demo's keeps its size.
+void allow_window_size(HWND window, MINMAXINFO& limits);
+
+// WM_ACTIVATEAPP for a demo window: in fullscreen, leaving for another
+// program gives the desktop its mode back and minimises; coming back sets
+// the mode again and covers the display.
+void switch_application(HWND window, bool active);
+
 // What the window procedure posts for the close box (Alt+F4 too), so the
 // close arrives in order with the keys around it.
 inline constexpr UINT kCloseMessage = WM_APP + 1;

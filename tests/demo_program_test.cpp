@@ -122,17 +122,21 @@ TEST_F(DemoProgramTest, InterruptedRenderLeavesACompleteFileAndKilledOneAReadabl
                                             {"--render", "interrupted.mp4", "--resolution", "64x48"}, environment,
                                             "interrupted.log");
     ASSERT_GT(interrupted, 0);
-    // Let it get well into the frames before Ctrl-C.
+    // Let it get well into the frames before SIGTERM.
     for (int i = 0; i < 300 && read_file("interrupted.log").find("render: frame") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    kill(interrupted, SIGINT);
+    kill(interrupted, SIGTERM);
     const int interrupted_code = wait_for_process(interrupted, 60000);
-    EXPECT_EQ(interrupted_code, 1);
+    EXPECT_EQ(interrupted_code, 143);
     const std::string log = read_file("interrupted.log");
     std::smatch wrote;
-    ASSERT_TRUE(std::regex_search(log, wrote, std::regex("render: wrote ([0-9]+) frames"))) << log;
+    ASSERT_TRUE(std::regex_search(log, wrote,
+                                  std::regex("\nrender: interrupted after ([0-9]+) of 11431 frames; "
+                                             "'interrupted\\.mp4' holds ([0-9]+\\.[0-9]) s of video and sound\n")))
+        << log;
     EXPECT_GT(std::stoi(wrote[1]), 0);
+    EXPECT_NEAR(std::stod(wrote[2]), std::stoi(wrote[1]) / 60.0, 0.051);
     EXPECT_EQ(probe("interrupted.mp4", "stream=nb_read_frames"), std::string(wrote[1]) + "\n");
     // The sound ends with the last frame, not where the whole render would have.
     EXPECT_NEAR(stream_end("interrupted.mp4", "a:0"), std::stod(wrote[1]) / 60.0, 1.0 / 60);
@@ -152,6 +156,34 @@ TEST_F(DemoProgramTest, InterruptedRenderLeavesACompleteFileAndKilledOneAReadabl
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     EXPECT_GT(std::atoi(frames.c_str()), 0) << read_file("killed.log");
+}
+
+// Ctrl-C and SIGTERM end loading at the next step and the demo at its next
+// frame, with the signal's exit code. The bound is loose for a shared
+// machine; what it took is printed.
+TEST_F(DemoProgramTest, SignalsEndLoadingAndTheDemoWithTheirExitCodes) {
+    const std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    for (const bool loading : {true, false}) {
+        const int signal_number = loading ? SIGTERM : SIGINT;
+        const std::string log_file = loading ? "loading.log" : "running.log";
+        const pid_t demo = spawn_process(velmora_executable(), {"--resolution", "640x360", "--windowed", "--frames",
+                                                                "100000"}, environment, log_file);
+        ASSERT_GT(demo, 0);
+        const std::string wanted = loading ? "Welcome to ORVANE." : "Song succesfully";
+        for (int i = 0; i < 3000 && read_file(log_file).find(wanted) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto sent = std::chrono::steady_clock::now();
+        kill(demo, signal_number);
+        const int exit_code = wait_for_process(demo, 20000);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        if (exit_code < 0) kill_process(demo);
+        const std::string log = read_file(log_file);
+        EXPECT_EQ(exit_code, 128 + signal_number) << log;
+        // Ended while loading, the demo never started its music.
+        EXPECT_EQ(log.find("Song succesfully") == std::string::npos, loading) << log;
+        EXPECT_LT(seconds, 10.0);
+        std::printf("%s: signal to exit %.3f s\n", loading ? "loading" : "demo", seconds);
+    }
 }
 
 // Burned in by --hud, the overlay changes its own region of the frames;

@@ -74,6 +74,17 @@ TEST(Program, MissingVideoDriverFailsWithSdlsReason) {
     EXPECT_NE(run.output.find("ORVANE: couldn't start the video system: "), std::string::npos) << run.output;
 }
 
+TEST(Program, ADisplayThatDoesNotAnswerEndsTheRunInsteadOfDrawingNowhere) {
+    const auto run = run_command("timeout 60 env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:65000 "
+                                 "SDL_AUDIODRIVER=dummy " + velmora_executable() +
+                                 " --resolution 64x48 --windowed --frames 1");
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find("ORVANE: couldn't start the video system: no display answered (SDL fell back to its "
+                              "offscreen driver)"),
+              std::string::npos)
+        << run.output;
+}
+
 TEST(Program, HelpAndVersion) {
     const auto help = run_command(velmora_executable() + " --help");
     EXPECT_EQ(help.exit_code, 0);

@@ -546,3 +546,32 @@ TEST_F(SettingsDialogTest, ProgramStartsTheDemoWhenEnterIsPressedInTheDialog) {
     EXPECT_NE(output.find("Welcome to ORVANE."), std::string::npos) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
 }
+
+// An X server resets when its last client leaves (Xvfb and a bare xinit do),
+// dropping the root window's properties. The demo's window must open over
+// the dialog's connection: a reset in between refused the demo's new one,
+// and SDL fell back to drawing nowhere.
+TEST(SettingsDialogDisplay, DemoOpensOnTheDialogsDisplayWithoutTheServerResetting) {
+    ASSERT_TRUE(xdotool_installed()) << "xdotool is needed to press keys in the program (setup.sh installs it)";
+    VirtualDisplay display(1024, 768, "xvfb_resetting.log", true);
+    ASSERT_TRUE(display.running()) << display.error();
+    const std::string x = "DISPLAY=" + display.name() + " timeout 5 ";
+    const pid_t program = spawn_process(velmora_executable(), {}, {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER="},
+                                        "velmora_resetting.log");
+    ASSERT_GT(program, 0);
+    const std::string dialog = find_window(display.name(), "Kestrune", 20000);
+    if (dialog.empty()) kill_process(program);
+    ASSERT_FALSE(dialog.empty()) << "the settings dialog did not appear:\n" << read_file("velmora_resetting.log");
+    // Set while the dialog is connected; a reset would remove it.
+    run_command(x + "xprop -root -f VELMORA_MARK 8s -set VELMORA_MARK kept");
+    press_in_window(display.name(), dialog, "Return");
+    const std::string demo = find_window(display.name(), "Velmora", 20000);
+    EXPECT_NE(run_command(x + "xprop -root VELMORA_MARK").output.find("\"kept\""), std::string::npos);
+    kill(program, SIGINT);
+    const int exit_code = wait_for_process(program, 60000);
+    if (exit_code < 0) kill_process(program);
+    const std::string output = read_file("velmora_resetting.log");
+    EXPECT_FALSE(demo.empty()) << "the demo opened no window:\n" << output;
+    EXPECT_EQ(exit_code, 130) << output;
+    EXPECT_EQ(output.find("fell back"), std::string::npos) << output;
+}

@@ -24,15 +24,19 @@ constexpr LogSite kRunLogSite{"velmora", 0};
 
 // The demo with the chosen settings; a lookup of a resource nobody
 // registered ends it with the name of what was missing (the Engine, a
-// local of the demo, restores the display on the way out).
+// local of the demo, restores the display on the way out). Ctrl-C or
+// SIGTERM, in loading, the demo or a render, ends it as the signal would
+// have, once the Engine has finished a recording and closed its window.
 int run_demo(const DemoOptions& options) {
+    int exit_code = 1;
     try {
-        return demo_main(options);
+        exit_code = demo_main(options);
     } catch (const MissingResource& missing) {
         log_error(kRunLogSite, "the demo needs the " + missing.kind() + " '" + missing.name() +
                                    "', which no asset registered (" + missing.what() + ").");
-        return 1;
     }
+    if (const int signal_number = platform::termination_signal()) return 128 + signal_number;
+    return exit_code;
 }
 
 // False, after saying what the limit is, when the GPU cannot render a

@@ -113,7 +113,8 @@ void prefetch_pictures(std::vector<std::string> paths) {
             {
                 std::unique_lock lock(state.mutex);
                 state.decoded.wait(lock, [&] { return state.stop || i < state.next_wanted + kPrefetchDepth; });
-                if (state.stop) return;
+                // Loading ends at a termination request: decode nothing more for it.
+                if (state.stop || platform::termination_requested()) return;
                 const auto found = state.pictures.find(path);
                 if (found == state.pictures.end() || found->second.done) continue;
                 state.decoding = path;

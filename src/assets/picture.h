@@ -25,8 +25,8 @@ bool decode_picture(const std::string& path, DecodedPicture& picture);
 // Starts decoding these picture files on a second thread, in this order,
 // while the GL work goes on; the next decode_picture of one of them takes
 // its decoded picture instead of decoding it again. Only a few decoded
-// pictures wait at a time; a new batch stops the one running (what it left
-// decodes on load).
+// pictures wait at a time; a new batch or a termination request stops the
+// one running (what it left decodes on load).
 void prefetch_pictures(std::vector<std::string> paths);
 // Waits for the prefetching thread and drops what nothing has taken.
 void drop_prefetched_pictures();

@@ -18,6 +18,7 @@
 #include "graph/shader_include.h"
 #include "demo/render.h"
 #include "media/music_player.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ bool build_demo_graph(DemoScene& scene) {
     const float aspect = static_cast<float>(engine.height) / static_cast<float>(engine.width);
     make_image("depth", engine.width, engine.height, kFormatDepth32);
     load_direction("assets/direction", scene.animations, scene.layers, engine);
+    if (platform::termination_requested()) return false;
     if (scene.animations.size() < kRequiredRecords) {
         log_error(kDemoLogSite, "'assets/direction' has " + std::to_string(scene.animations.size()) +
                                     " records; the demo needs at least " + std::to_string(kRequiredRecords) +
@@ -87,6 +89,7 @@ bool build_demo_graph(DemoScene& scene) {
     make_image("primary", engine.width, engine.height, kFormatRgba32f);
     make_image("secondary", engine.width, engine.height, kFormatRgba32f);
     wire_cross_fade();
+    if (platform::termination_requested()) return false;
 
     // Noise, then positions, then velocities, drawn straight into GL memory.
     SignedUnitStream numbers = open_signed_units(scene.rng);
@@ -94,7 +97,10 @@ bool build_demo_graph(DemoScene& scene) {
     wire_particles(numbers, scene.emitters);
     close_signed_units(numbers, scene.rng);
 
-    for (Layer& layer : scene.layers) layer.rebind(engine);
+    for (Layer& layer : scene.layers) {
+        if (platform::termination_requested()) return false;
+        layer.rebind(engine);
+    }
     node("final").texture("bloom", image("bloom"), anisotropic);
     return true;
 }
@@ -160,7 +166,10 @@ int demo_main(const DemoOptions& options) {
     Engine engine(options.width, options.height, options.display_mode, "Velmora", 32, 24);
     if (!engine.ready()) return 1;
     DemoScene scene(engine);
-    if (!build_demo_graph(scene)) return 1;
+    if (!build_demo_graph(scene)) {
+        glDeleteTextures(1, &scene.noise);  // made unless loading ended before it
+        return 1;
+    }
     int exit_code = 0;
     if (options.render_path.empty()) {
         MusicPlayer music(kMusicFile);  // decoded as it plays

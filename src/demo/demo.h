@@ -53,7 +53,8 @@ struct DemoScene {
 inline constexpr std::size_t kRequiredRecords = 9;
 
 // Loads the direction file and builds the demo's graph. False (with one
-// error line) when the direction file has fewer than kRequiredRecords records.
+// error line) when the direction file has fewer than kRequiredRecords
+// records, and (silently) when a termination request ended the loading.
 bool build_demo_graph(DemoScene& scene);
 
 // Draws the frame for beat t into "screen" and "bloom".
@@ -67,5 +68,6 @@ using FrameObserver = std::function<void(float beat)>;
 void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer& music,
                        const FrameObserver& observe = {});
 
-// Runs the demo; returns the exit code.
+// Runs the demo; returns the exit code (non-zero when a termination request
+// ended the loading).
 int demo_main(const DemoOptions& options);

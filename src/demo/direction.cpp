@@ -5,6 +5,7 @@
 #include "demo/direction_reader.h"
 #include "engine/engine.h"
 #include "graph/registry.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ void load_direction(const std::string& path, std::vector<Animation>& animations,
     layers.clear();
     std::vector<DirectionEntry> entries;
     read_direction_file(path, animations, entries);
+    if (platform::termination_requested()) return;
     // Layers keep pointers into this list: it is not resized from here on.
     layers.reserve(entries.size());
     // The pictures decode on a second thread while the layers are built and the loading screen drawn.
@@ -38,6 +40,8 @@ void load_direction(const std::string& path, std::vector<Animation>& animations,
 
     const auto entry_count = static_cast<float>(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        // Ctrl-C or SIGTERM ends loading between layers; the caller ends the run.
+        if (platform::termination_requested()) break;
         const DirectionEntry& entry = entries[i];
         if (!entry.name.empty() && !is_placeholder(entry)) {
             Layer layer(animations[i], entry.name, entry.path, engine);
@@ -52,7 +56,7 @@ void load_direction(const std::string& path, std::vector<Animation>& animations,
             final_pass.uniform("gamma", Vector<3, float>{1, 1, 1});
             final_pass.uniform("time", 0.0f);
         }
-        if (!pilot.usable()) continue;
+        if (!pilot.usable() || platform::termination_requested()) continue;
         node("pilotti.render").uniform("load", static_cast<float>(i) / entry_count);
         pilot.draw(0.0f, camera_to_clip(animations[0], 0.0f), "screen", "bloom");
     }

@@ -15,6 +15,7 @@ class Engine;
 // animations, one Layer per entry in layers unless the entry is the
 // placeholder ("a", "q"), was not read, or its mesh was refused. Record 0
 // becomes the camera (pivot (0.5, 0.5), the render aspect) and "final" gets
-// neutral grading. A missing file gives no records and draws nothing.
+// neutral grading. A missing file gives no records and draws nothing. A
+// termination request ends it between entries, with the layers made so far.
 void load_direction(const std::string& path, std::vector<Animation>& animations, std::vector<Layer>& layers,
                     Engine& engine);

@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "base/utf8_path.h"
 #include "graph/registry.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -120,6 +121,8 @@ Layer::Layer(Animation& animation_, std::string name_, std::string path_, const 
         return;
     }
     load_pose_file(path + ".ele", pose_angles, pose_scales, pose_offsets);
+    // Loading ends at Ctrl-C or SIGTERM: the picture and the shader builds below take longest.
+    if (platform::termination_requested()) return;
     scratch_ = make_pose_scratch(pose_angles);
     posed_joints = mesh.joints;
 
@@ -135,8 +138,10 @@ Layer::Layer(Animation& animation_, std::string name_, std::string path_, const 
     make_buffer(name + ".weights", mesh.weights);
     make_buffer(name + ".joints", mesh.joint_ids);
     make_buffer(name + ".indices", mesh.triangles);
+    if (platform::termination_requested()) return;
     bind();
     animation->set_pivot(image_aspect, mesh.joints[0]);
+    if (platform::termination_requested()) return;
     bind_extras(engine);
     usable_ = true;
 }

@@ -24,7 +24,8 @@ public:
     // without joints (or that could not be read) is refused: one error names
     // the layer and file, nothing is registered and usable() is false. So is
     // a mesh whose sizes differ from an earlier layer's of the same name: it
-    // would share that layer's buffers (one warning).
+    // would share that layer's buffers (one warning). A termination request
+    // stops it between its longer steps, silently, leaving usable() false.
     Layer(Animation& animation, std::string name, std::string path, const Engine& engine);
 
     bool usable() const { return usable_; }

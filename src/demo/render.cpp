@@ -18,6 +18,7 @@
 #include "base/log.h"
 #include "base/utf8_path.h"
 #include "media/mp3_decode.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -38,6 +39,15 @@ void show_progress(long done, long total, double fps, Clock::time_point started)
 }
 
 }  // namespace
+
+std::string interrupted_render_line(long frames, const RenderEncoding& encoding, bool sound) {
+    char line[120];
+    std::snprintf(line, sizeof line, "render: interrupted after %ld of %ld frames; '", frames, encoding.frame_count);
+    char held[80];
+    std::snprintf(held, sizeof held, "' holds %.1f s of video%s", static_cast<double>(frames) / encoding.fps,
+                  sound ? " and sound" : "");
+    return line + encoding.file + held;
+}
 
 long render_frame_count(double from_beat, double to_beat, double fps) {
     if (!(to_beat > from_beat) || !(fps > 0)) return 0;
@@ -72,6 +82,8 @@ EncoderSound render_sound(const RenderEncoding& encoding) {
     if (encoding.audio_file.empty()) return sound;
     Mp3DecodeResult decoded = decode_mp3(encoding.audio_file);
     if (!decoded.ok()) {
+        // Ctrl-C during the decode: the render ends before its first frame, not without sound.
+        if (platform::termination_requested()) return sound;
         log_warning(kRenderLogSite, decoded.error + ": the render has no sound.");
         return sound;
     }
@@ -125,7 +137,8 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
     const std::vector<Section> sections = options.hud ? read_sections("assets/sections") : std::vector<Section>{};
     OverlayClock overlay;
     set_node_timing(options.hud);
-    while (frame < encoding.frame_count) {
+    // Ctrl-C or SIGTERM ends the render after the frame being drawn; the file is then closed.
+    while (frame < encoding.frame_count && !platform::termination_requested()) {
         const float beat = static_cast<float>(render_frame_beat(encoding.from_beat, encoding.fps, frame));
         begin_overlay_frame(overlay, options.hud);
         compose_frame(scene, beat);
@@ -148,6 +161,7 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
     stop_overlay_clock(overlay);
     set_node_timing(false);
     const bool encoder_alive = engine.capturing();
+    const bool sound = engine.capturing() && engine.encoder->has_sound();
     show_progress(frame, encoding.frame_count, encoding.fps, started);
     log_line("");
     const int status = engine.stop_capture();
@@ -157,6 +171,10 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
         const std::string log = encoding.file + ".log";
         log_error(kRenderLogSite, "the encoder failed; '" + encoding.file + "' may be incomplete" +
                                       (std::filesystem::exists(utf8_path(log), error) ? " (see '" + log + "')." : "."));
+        return 1;
+    }
+    if (frame < encoding.frame_count && platform::termination_requested()) {
+        log_line(interrupted_render_line(frame, encoding, sound));
         return 1;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();

@@ -46,6 +46,11 @@ std::vector<std::string> render_encoder_arguments(const RenderEncoding& encoding
 // Starts the encoder of a render with its music, messages into file + ".log".
 std::unique_ptr<EncoderProcess> start_render_encoder(const RenderEncoding& encoding);
 
+// "render: interrupted after 113 of 743 frames; 'o.mp4' holds 3.8 s of video
+// and sound" (without " and sound" for a render without it): what a render
+// that a termination request ended after frames frames says.
+std::string interrupted_render_line(long frames, const RenderEncoding& encoding, bool sound);
+
 // Renders the range of options, at most options.frames frames when that is
 // not negative, into options.render_path with a progress line on the
 // console; returns the exit code (non-zero when the encoder could not start

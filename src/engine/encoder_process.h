@@ -56,6 +56,8 @@ public:
     const std::string& log_file() const { return log_file_; }
     // The last argument, which names the output file.
     const std::string& output_file() const { return output_file_; }
+    // True when it was given sound to encode with the frames.
+    bool has_sound() const { return sound_.present(); }
     // Frames handed over whole so far.
     long frames_written() const { return frames_written_; }
 

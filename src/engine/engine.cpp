@@ -156,7 +156,12 @@ void Engine::shut_down() {
     }
     if (gl_loaded_) free_registry();
     if (ready_) platform::stop_picture_decoding();
-    platform::close_window(window);  // restores the desktop mode, then releases the context
+    // Both restore the desktop mode; at Ctrl-C or SIGTERM the process ends
+    // without waiting for the driver to finish drawing what nobody will see.
+    if (platform::termination_requested())
+        platform::leave_window_to_exit(window);
+    else
+        platform::close_window(window);  // then releases the context
     window = nullptr;
     gl_loaded_ = ready_ = false;
     pixels.clear();

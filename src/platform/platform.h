@@ -36,11 +36,19 @@ enum class OpenFailure { none, video_system, window, context };
 
 // Opens a hidden window of the requested size with a current core-profile
 // context of at least the requested version. Null on failure, with the step
-// and the system's reason in why.
+// and the system's reason in why; with SDL also when no display answered and
+// SDL fell back to a driver that shows nothing which SDL_VIDEODRIVER did not
+// name (video_system).
 Window* open_window(const WindowRequest& request, OpenFailure& failure, std::string& why);
 // Releases the context (made not current first), then the window, and
 // restores the desktop mode if it was changed. Null is ignored.
 void close_window(Window* window);
+// Restores the desktop mode and the cursor, hides the window, and leaves
+// it and its context to the end of the process, which is near: releasing
+// them waits for the rendering the GL driver still has queued, most of a
+// second on a software renderer (a termination request ends the program).
+// The window must not be used again. Null is ignored.
+void leave_window_to_exit(Window* window);
 
 enum class WindowMode { fullscreen, windowed, hidden };
 
@@ -149,7 +157,8 @@ struct DialogRequest {
 // Shows the modal settings dialog captioned "Kestrune" (resolution list
 // "1280x720", "1920x1080", or typed text that request.refuse_size accepts;
 // the fullscreen box ticked) and waits until it ends. False, with why, when
-// it could not be shown.
+// it could not be shown. Ended with Start, the video system stays started on
+// the dialog's display, where the demo's window then opens.
 bool run_settings_dialog(const DialogRequest& request, DialogChoice& choice, std::string& why);
 
 // ---- Pictures --------------------------------------------------------------
@@ -183,7 +192,8 @@ struct Sound {
 
 // Decodes a whole MP3 file, without the encoder delay and padding a LAME
 // header records, so sample 0 is sample 0 of what was encoded. False with
-// error naming the file and the reason.
+// error naming the file and the reason, also when a termination request
+// arrived while decoding (the SDL back end stops then).
 bool decode_music(const std::string& file, Sound& sound, std::string& error);
 
 struct AudioStream;  // one open output stream on the system's sound device

@@ -36,7 +36,7 @@ std::string read_display_number(int fd) {
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay(int width, int height, const std::string& log_path) {
+VirtualDisplay::VirtualDisplay(int width, int height, const std::string& log_path, bool resets) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) {
         error_ = "couldn't make a pipe for Xvfb";
@@ -44,7 +44,8 @@ VirtualDisplay::VirtualDisplay(int width, int height, const std::string& log_pat
     }
     fcntl(pipe_fds[0], F_SETFD, FD_CLOEXEC);
     std::vector<std::string> words{"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0",
-                                   std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"};
+                                   std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"};
+    if (!resets) words.push_back("-noreset");
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);

@@ -12,7 +12,9 @@ class VirtualDisplay {
 public:
     // Starts "Xvfb -screen 0 WIDTHxHEIGHTx24"; its own output goes to
     // log_path. running() is false and error() says why when it failed.
-    VirtualDisplay(int width, int height, const std::string& log_path = "xvfb.log");
+    // With resets, the server resets whenever its last client leaves, as X
+    // servers do unless told -noreset.
+    VirtualDisplay(int width, int height, const std::string& log_path = "xvfb.log", bool resets = false);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

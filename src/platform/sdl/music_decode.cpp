@@ -51,6 +51,8 @@ bool decode_music(const std::string& path, Sound& audio, std::string& error) {
     audio = {};
     std::vector<unsigned char> chunk(1 << 16);
     for (;;) {
+        // The whole track takes seconds on a busy machine; Ctrl-C must not wait for it.
+        if (termination_requested()) return failure(path, "interrupted", audio, error);
         std::size_t bytes = 0;
         const int status = mpg123_read(handle.get(), chunk.data(), chunk.size(), &bytes);
         if (status == MPG123_NEW_FORMAT || audio.channels == 0) {

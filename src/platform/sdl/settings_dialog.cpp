@@ -428,6 +428,12 @@ bool run_settings_dialog(const DialogRequest& request, DialogChoice& choice, std
     // The dialog only changes on input: sleep until an event or the next caret blink.
     while (!dialog.frame()) SDL_WaitEventTimeout(nullptr, 50);
     choice = dialog.choice();
+    // The demo's window opens on this display, over this connection: held to
+    // the end of the program. Closed here, it would be the display's last
+    // client, and an X server that resets then (Xvfb, a bare xinit session)
+    // refuses the demo's new connection while it resets; SDL would then fall
+    // back to drawing nowhere.
+    if (choice.start) SDL_InitSubSystem(SDL_INIT_VIDEO);
     return true;
 }
 

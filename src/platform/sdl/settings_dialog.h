@@ -2,7 +2,8 @@
 // "Kestrune", with the picture it is given, the resolution field, the
 // fullscreen box and Start and Quit, drawn with Dear ImGui. It owns its SDL
 // window, GL context and ImGui context and releases all three when it is
-// destroyed, so the demo's Engine opens its own window afterwards. One
+// destroyed, so the demo's Engine opens its own window afterwards (on the
+// same display: run_settings_dialog keeps SDL's video system started). One
 // frame() is one pass of its event loop, which lets tests step it.
 #pragma once
 

@@ -72,6 +72,16 @@ bool display_available(const char* video_driver, const char* x11_display, const 
     return !driver.empty() || set(x11_display) || set(wayland_display);
 }
 
+std::string unasked_headless_driver() {
+    const char* running = SDL_GetCurrentVideoDriver();
+    const std::string_view driver = running ? running : "";
+    if (driver != "offscreen" && driver != "dummy") return {};
+    // SDL_VIDEODRIVER as the environment or a hint gives it; a list counts.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && std::string_view(asked).find(driver) != std::string_view::npos) return {};
+    return std::string(driver);
+}
+
 namespace platform {
 
 Window* open_window(const WindowRequest& request, OpenFailure& failure, std::string& why) {
@@ -79,6 +89,13 @@ Window* open_window(const WindowRequest& request, OpenFailure& failure, std::str
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failure = OpenFailure::video_system;
         why = SDL_GetError();
+        return nullptr;
+    }
+    // A window meant to be seen would draw into nothing, at full speed and unnoticed.
+    if (const std::string fallback = unasked_headless_driver(); !fallback.empty()) {
+        failure = OpenFailure::video_system;
+        why = "no display answered (SDL fell back to its " + fallback + " driver)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, request.gl_major);
@@ -114,9 +131,7 @@ Window* open_window(const WindowRequest& request, OpenFailure& failure, std::str
 
 void close_window(Window* window) {
     if (!window) return;
-    SDL_ShowCursor(SDL_ENABLE);
-    if (window->window && window->mode_set && window->mode == WindowMode::fullscreen)
-        SDL_SetWindowFullscreen(window->window, 0);
+    leave_window_to_exit(window);
     if (window->context) {
         SDL_GL_MakeCurrent(window->window, nullptr);
         SDL_GL_DeleteContext(window->context);
@@ -124,6 +139,14 @@ void close_window(Window* window) {
     if (window->window) SDL_DestroyWindow(window->window);
     delete window;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void leave_window_to_exit(Window* window) {
+    if (!window) return;
+    SDL_ShowCursor(SDL_ENABLE);
+    if (window->window && window->mode_set && window->mode == WindowMode::fullscreen)
+        SDL_SetWindowFullscreen(window->window, 0);
+    if (window->window) SDL_HideWindow(window->window);
 }
 
 void set_window_mode(Window* window, WindowMode mode) {

@@ -342,11 +342,17 @@ Window* open_window(const WindowRequest& request, OpenFailure& failure, std::str
     return window;
 }
 
-void close_window(Window* window) {
+void leave_window_to_exit(Window* window) {
     if (!window) return;
     show_cursor(true);
     if (window->window) SetWindowLongPtrA(window->window, GWLP_USERDATA, 0);
     if (window->mode_set && window->mode == WindowMode::fullscreen) restore_desktop_mode(*window);
+    if (window->window) ShowWindow(window->window, SW_HIDE);
+}
+
+void close_window(Window* window) {
+    if (!window) return;
+    leave_window_to_exit(window);
     if (window->context) {
         wglMakeCurrent(nullptr, nullptr);
         wglDeleteContext(window->context);

@@ -94,6 +94,7 @@ bool build_demo_graph(DemoScene& scene) {
     // Noise, then positions, then velocities, drawn straight into GL memory.
     SignedUnitStream numbers = open_signed_units(scene.rng);
     scene.noise = upload_noise_texture(numbers);
+    if (platform::termination_requested()) return false;
     wire_particles(numbers, scene.emitters);
     close_signed_units(numbers, scene.rng);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gl/gl_loader.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ GLuint upload_noise_texture(SignedUnitStream& stream) {
     for (GLuint unpack : ring) glNamedBufferData(unpack, kSlabBytes, nullptr, GL_STREAM_DRAW);
     std::vector<float> spare;  // only when an unpack buffer fails
     for (int slab = 0; slab * kNoiseSlabDepth < kNoiseSize; ++slab) {
+        // A program asked to end never draws the texture: loading stops here.
+        if (platform::termination_requested()) break;
         const int z = slab * kNoiseSlabDepth;
         if (upload_slab_through(ring[slab % kUnpackRing], texture, z, stream)) continue;
         spare.resize(kSlabTexels * 4);

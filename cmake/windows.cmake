@@ -47,8 +47,17 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/windows_targets.cmake)
 
-# build-windows/velmora-windows.zip: velmora.exe and assets/, what a Windows
-# user unpacks and double-clicks. Made whenever a velmora target exists.
+# The licence notices of what the static runtime links into velmora.exe,
+# copied from the MinGW-w64 packages at build time: libstdc++ and libgcc
+# (GPL 3 with the GCC Runtime Library Exception) and winpthreads.
+set(VELMORA_WINDOWS_LICENSES
+  /usr/share/doc/gcc-mingw-w64-base/copyright gcc-runtime-libraries.txt
+  /usr/share/common-licenses/GPL-3 GPL-3.txt
+  /usr/share/doc/mingw-w64-x86-64-dev/copyright mingw-w64-and-winpthreads.txt)
+
+# build-windows/velmora-windows.zip: velmora.exe, assets/, README.txt and
+# LICENSES/, what a Windows user unpacks and double-clicks. Made whenever a
+# velmora target exists. The build tree's velmora-source-tree.txt stays out.
 function(velmora_windows_zip)
   if(NOT TARGET velmora)
     message(STATUS "No velmora.exe target yet: velmora-windows.zip is not made")
@@ -56,17 +65,34 @@ function(velmora_windows_zip)
   endif()
   set(stage ${PROJECT_BINARY_DIR}/windows-zip)
   set(zip ${PROJECT_BINARY_DIR}/velmora-windows.zip)
+  set(readme ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
+  set(copy_licenses)
+  set(license_sources)
+  set(licenses ${VELMORA_WINDOWS_LICENSES})
+  while(licenses)
+    list(POP_FRONT licenses from to)
+    list(APPEND copy_licenses COMMAND ${CMAKE_COMMAND} -E copy ${from} ${stage}/LICENSES/${to})
+    list(APPEND license_sources ${from})
+  endwhile()
   add_custom_command(OUTPUT ${zip}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${zip}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/LICENSES
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:velmora> ${stage}/velmora.exe
     # The debugging information stays in build-windows/velmora.exe.
     COMMAND ${CMAKE_STRIP} --strip-debug ${stage}/velmora.exe
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets ${stage}/assets
-    COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip velmora.exe assets
-    DEPENDS velmora ${assets}
+    COMMAND ${CMAKE_COMMAND} -E copy ${readme} ${stage}/README.txt
+    ${copy_licenses}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip
+      velmora.exe README.txt LICENSES assets
+    DEPENDS velmora ${assets} ${readme} ${license_sources}
     COMMENT "Packing velmora-windows.zip")
   add_custom_target(windows_zip ALL DEPENDS ${zip})
+  # What the zip holds, the version and icon sizes velmora.exe carries, and
+  # no build-machine path in it.
+  add_test(NAME windows_zip_test COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/zip_test.sh ${zip}
+    ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${CMAKE_RC_COMPILER})
+  set_tests_properties(windows_zip_test PROPERTIES LABELS windows_zip)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velmora_windows_zip)

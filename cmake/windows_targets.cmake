@@ -13,8 +13,8 @@ set(VELMORA_WIN32_PROCESS_SOURCES
 # shell32 and ole32: the wide command line and the user's Videos folder.
 set(VELMORA_WIN32_PROCESS_LIBRARIES kernel32 shell32 ole32 uuid)
 # The settings dialog and the program's resources (dialog 128, bitmap 1004,
-# icon 101, the manifest). The picture and the icon are drawn by our own
-# code, compiled for the build machine and run there. The resource object
+# icon 101, the manifest, the project's version). The picture and the icon
+# are drawn by our own code, compiled for the build machine and run there. The resource object
 # library must be linked straight into each executable that shows the dialog.
 enable_language(RC)
 find_program(VELMORA_HOST_CXX NAMES g++ c++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
@@ -34,11 +34,12 @@ add_custom_command(OUTPUT ${dialog_resources}/dialog_picture.bmp ${dialog_resour
   WORKING_DIRECTORY ${dialog_resources}
   DEPENDS ${dialog_resources}/velmora_dialog_resources
   COMMENT "Drawing the dialog picture and the icon")
+configure_file(${src}/platform/win32/resources/version.h.in ${dialog_resources}/version.h @ONLY)
 add_library(velmora_win32_resources OBJECT ${src}/platform/win32/resources/velmora.rc
   ${dialog_resources}/dialog_picture.bmp ${dialog_resources}/velmora.ico)
 target_include_directories(velmora_win32_resources PRIVATE ${src}/platform/win32/resources ${dialog_resources})
 set_source_files_properties(${src}/platform/win32/resources/velmora.rc PROPERTIES OBJECT_DEPENDS
-  "${dialog_resources}/dialog_picture.bmp;${dialog_resources}/velmora.ico;${src}/platform/win32/resources/velmora.manifest;${src}/platform/win32/resources/resource_ids.h")
+  "${dialog_resources}/dialog_picture.bmp;${dialog_resources}/velmora.ico;${dialog_resources}/version.h;${src}/platform/win32/resources/velmora.manifest;${src}/platform/win32/resources/resource_ids.h")
 set(VELMORA_WIN32_DIALOG_SOURCES ${src}/platform/win32/settings_dialog.cpp)
 set(VELMORA_WIN32_DIALOG_LIBRARIES velmora_win32_resources comctl32 user32 gdi32)
 # MEDIA: pictures through GDI+, music played by DirectShow and decoded by ACM.

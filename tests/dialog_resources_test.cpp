@@ -46,9 +46,36 @@ TEST(DialogResources, BitmapAndIconDecodeToThePixelsTheyWereMadeFrom) {
 
     const std::vector<std::uint8_t> icon = draw_program_icon(16);
     ASSERT_EQ(icon.size(), 16u * 16u * 4u);
-    EXPECT_EQ(decode(encode_ico(icon, 16), width, height), icon);
+    EXPECT_EQ(decode(encode_ico({{icon, 16}}), width, height), icon);
     EXPECT_EQ(width, 16);
     EXPECT_EQ(height, 16);
+}
+
+// The resource's icon: four images, each entry pointing at a header of its
+// size, and each image (moved first, the one SDL_image reads) decoding to its pixels.
+TEST(DialogResources, TheIconHoldsItsFourSizes) {
+    std::vector<IconImage> images;
+    for (int size : {16, 32, 48, 256}) {
+        images.push_back({draw_program_icon(size), size});
+        ASSERT_EQ(images.back().rgba.size(), static_cast<std::size_t>(size) * size * 4) << size;
+    }
+    const std::vector<std::uint8_t> file = encode_ico(images);
+    auto u32 = [&](std::size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24; };
+    ASSERT_EQ(file[4], 4);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const std::size_t entry = 6 + 16 * i;
+        const int size = images[i].size;
+        EXPECT_EQ(file[entry], size == 256 ? 0 : size);
+        const std::size_t offset = u32(entry + 12);
+        ASSERT_LE(offset + u32(entry + 8), file.size());
+        EXPECT_EQ(u32(offset + 4), static_cast<unsigned>(size));
+    }
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        std::vector<IconImage> first_is_i = images;
+        std::swap(first_is_i[0], first_is_i[i]);
+        int width = 0, height = 0;
+        EXPECT_EQ(decode(encode_ico(first_is_i), width, height), images[i].rgba) << images[i].size;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "assets/asset_path.h"
 #include "engine/capture.h"
 #include "base/log.h"
+#include "platform/platform.h"
 #include "support/log_capture.h"
 
 namespace fs = std::filesystem;
@@ -71,14 +72,26 @@ bool expect_recordings_in(const std::string& folder) {
 
 TEST(AssetSearch, AnInstalledCopyLooksBesideItselfAndNeverInTheSourceTree) {
     using Folders = std::vector<std::string>;
-    EXPECT_EQ(asset_search_folders("/usr/bin/velmora", "/src/build"),
+    EXPECT_EQ(asset_search_folders("/usr/bin/velmora", ""),
               (Folders{"./assets", "/usr/bin/assets", "/usr/share/velmora/assets"}));
-    // "/src/build-release" is not inside "/src/build".
-    EXPECT_EQ(asset_search_folders("/src/build-release/velmora", "/src/build").size(), 3u);
-    const Folders in_build_tree = asset_search_folders("/src/build/tests/some_test", "/src/build/");
+    const Folders in_build_tree = asset_search_folders("/src/build/tests/some_test", "/src");
     ASSERT_EQ(in_build_tree.size(), 4u);
-    EXPECT_EQ(in_build_tree[3], std::string(VELMORA_SOURCE_ROOT) + "/assets");
-    EXPECT_EQ(asset_search_folders("", "/src/build"), Folders{"./assets"});
+    EXPECT_EQ(in_build_tree[3], "/src/assets");
+    EXPECT_EQ(asset_search_folders("", "/src"), Folders{"./assets"});
+}
+
+// The build leaves the note beside this test; a folder without one gives no tree.
+TEST(AssetSearch, TheSourceTreeIsReadFromTheNoteBesideTheProgram) {
+    EXPECT_EQ(source_tree_noted_in(platform::executable_folder()), VELMORA_SOURCE_ROOT);
+    char name[] = "/tmp/velmora_note_XXXXXX";
+    const fs::path folder = mkdtemp(name);
+    EXPECT_EQ(source_tree_noted_in(folder.string()), "");
+    std::FILE* note = std::fopen((folder / "velmora-source-tree.txt").c_str(), "w");
+    ASSERT_NE(note, nullptr);
+    std::fputs("/home/me/Jürgen tree\r\n", note);
+    std::fclose(note);
+    EXPECT_EQ(source_tree_noted_in(folder.string()), "/home/me/Jürgen tree");
+    fs::remove_all(folder);
 }
 
 TEST(CaptureDirectory, AnUnwritableWorkingDirectoryRecordsUnderTheUsersVideosFolder) {

@@ -7,5 +7,5 @@
 #include <vector>
 
 // The icon as opaque RGBA bytes, top row first, size x size pixels; size is
-// 128, 64, 32 or 16 (any other size gives an empty vector).
+// 256, 128, 64, 48, 32 or 16 (any other size gives an empty vector).
 std::vector<std::uint8_t> draw_program_icon(int size);

@@ -2,6 +2,7 @@
 #include "assets/asset_path.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "base/log.h"
@@ -18,30 +19,14 @@ std::string executable_file() {
     return folder.empty() ? folder : utf8_string(utf8_path(folder) / "velmora");
 }
 
-// The build folder as /proc/self/exe would spell it (links resolved).
-std::string build_tree() {
-    std::error_code error;
-    const auto tree = std::filesystem::weakly_canonical(utf8_path(VELMORA_BINARY_DIR), error);
-    return error ? std::string(VELMORA_BINARY_DIR) : utf8_string(tree);
-}
-
-// True when path lies in folder or below it (both absolute, no "..").
-bool inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-        if (f->empty()) continue;  // the trailing "/" of "build/"
-        if (p == path.end() || *p != *f) return false;
-    }
-    return true;
-}
-
 bool is_folder(const std::string& folder) {
     std::error_code error;
     return std::filesystem::is_directory(utf8_path(folder), error);
 }
 
 const std::vector<std::string>& searched_folders() {
-    static const std::vector<std::string> folders = asset_search_folders(executable_file(), build_tree());
+    static const std::vector<std::string> folders =
+        asset_search_folders(executable_file(), source_tree_noted_in(platform::executable_folder()));
     return folders;
 }
 
@@ -68,17 +53,24 @@ std::string asset_root() {
 
 }  // namespace
 
-std::vector<std::string> asset_search_folders(const std::string& executable, const std::string& build_tree) {
+std::vector<std::string> asset_search_folders(const std::string& executable, const std::string& source_tree) {
     std::vector<std::string> folders = {"./assets"};
     if (!executable.empty()) {
         const std::filesystem::path bin = utf8_path(executable).parent_path();
         folders.push_back(utf8_string(bin / "assets"));
         folders.push_back(utf8_string(bin.parent_path() / "share" / "velmora" / "assets"));
-        // An installed copy never reads a checkout, which may have moved on since.
-        if (!build_tree.empty() && inside(bin, utf8_path(build_tree)))
-            folders.push_back(utf8_string(utf8_path(VELMORA_SOURCE_DIR) / "assets"));
+        if (!source_tree.empty()) folders.push_back(utf8_string(utf8_path(source_tree) / "assets"));
     }
     return folders;
+}
+
+std::string source_tree_noted_in(const std::string& folder) {
+    if (folder.empty()) return {};
+    std::ifstream note(utf8_path(folder) / "velmora-source-tree.txt");
+    std::string tree;
+    std::getline(note, tree);
+    while (!tree.empty() && (tree.back() == '\r' || tree.back() == ' ')) tree.pop_back();
+    return tree;
 }
 
 std::string missing_assets_note() {

@@ -441,6 +441,12 @@ TEST(SettingsDialogResources, IconManifestAndTheProgramsCopy) {
         ASSERT_FALSE(ours.empty()) << "resource " << id;
         EXPECT_TRUE(resource_bytes(velmora, type, id) == ours) << "velmora.exe differs in resource " << id;
     }
+    // The icon group: 16, 32, 48 and 256 (width byte 0) pixels, 14-byte entries after a 6-byte header.
+    const std::string group = resource_bytes(velmora, 14, kSettingsIcon);
+    std::vector<int> sizes;
+    for (std::size_t entry = 6; entry + 14 <= group.size(); entry += 14)
+        sizes.push_back(static_cast<unsigned char>(group[entry]) == 0 ? 256 : static_cast<unsigned char>(group[entry]));
+    EXPECT_EQ(sizes, std::vector<int>({16, 32, 48, 256}));
     // Per-monitor DPI aware, with the older Windows 10 spelling beside it,
     // and in effect (Wine makes every program so: there only the text tells).
     const std::string manifest = resource_bytes(velmora, 24, 1);

@@ -48,6 +48,17 @@ std::vector<long> frame_of(platform::Window* window) {
     return {frame.left, frame.top, frame.right, frame.bottom};
 }
 
+// The width of an icon's colour bitmap; 0 for no icon.
+int icon_width(HICON icon) {
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return 0;
+    BITMAP colour{};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return colour.bmWidth;
+}
+
 DEVMODEA current_mode() {
     DEVMODEA mode{};
     mode.dmSize = sizeof mode;
@@ -72,6 +83,10 @@ TEST(Win32Window, OpensHiddenWithAFourFiveCoreContextInTheClass) {
     platform::drawable_size(window, width, height);
     EXPECT_EQ(width, 96);
     EXPECT_EQ(height, 54);
+    // The program's icon (this test carries its resources) at the system's two sizes.
+    EXPECT_EQ(icon_width(reinterpret_cast<HICON>(GetClassLongPtrA(handle, GCLP_HICON))), GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(icon_width(reinterpret_cast<HICON>(GetClassLongPtrA(handle, GCLP_HICONSM))),
+              GetSystemMetrics(SM_CXSMICON));
 
     // A 1.1 function from opengl32 itself, a later one from the driver.
     EXPECT_NE(platform::gl_proc_address("glClear"), nullptr);

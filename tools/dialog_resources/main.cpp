@@ -1,5 +1,6 @@
 // velmora_dialog_resources: writes the settings dialog's picture as a BMP
-// and the program's 16 x 16 icon as an ICO for the Windows resource script.
+// and the program's icon at 16, 32, 48 and 256 pixels as an ICO for the
+// Windows resource script.
 // Runs on the build machine, so it uses nothing but the standard library.
 //   velmora_dialog_resources <picture.bmp> <icon.ico>
 #include <cstdio>
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     }
     const bool picture = write_file(
         argv[1], encode_bmp(draw_dialog_picture(), kDialogPictureWidth, kDialogPictureHeight));
-    const bool icon = write_file(argv[2], encode_ico(draw_program_icon(16), 16));
+    std::vector<IconImage> images;
+    for (int size : {16, 32, 48, 256}) images.push_back({draw_program_icon(size), size});
+    const bool icon = write_file(argv[2], encode_ico(images));
     return picture && icon ? 0 : 1;
 }

@@ -58,32 +58,43 @@ std::vector<std::uint8_t> encode_bmp(const std::vector<std::uint8_t>& rgba, int 
     return out;
 }
 
-std::vector<std::uint8_t> encode_ico(const std::vector<std::uint8_t>& rgba, int size) {
-    const std::size_t mask_row = (static_cast<std::size_t>(size) + 31) / 32 * 4;
-    const std::uint32_t pixels = static_cast<std::uint32_t>(size) * static_cast<std::uint32_t>(size) * 4;
-    const std::uint32_t image_size = 40 + pixels + static_cast<std::uint32_t>(mask_row * size);
+std::vector<std::uint8_t> encode_ico(const std::vector<IconImage>& images) {
     std::vector<std::uint8_t> out;
     put16(out, 0);
     put16(out, 1);  // an icon, not a cursor
-    put16(out, 1);  // one image
-    out.push_back(static_cast<std::uint8_t>(size == 256 ? 0 : size));
-    out.push_back(static_cast<std::uint8_t>(size == 256 ? 0 : size));
-    out.push_back(0);  // no palette
-    out.push_back(0);
-    put16(out, 1);   // planes
-    put16(out, 32);  // bits a pixel
-    put32(out, image_size);
-    put32(out, 6 + 16);  // the image follows the directory
-    put_info_header(out, size, size * 2, 32, pixels);
-    for (int y = size - 1; y >= 0; --y) {
-        const std::uint8_t* source = rgba.data() + static_cast<std::size_t>(y) * size * 4;
-        for (int x = 0; x < size; ++x, source += 4) {
-            out.push_back(source[2]);
-            out.push_back(source[1]);
-            out.push_back(source[0]);
-            out.push_back(source[3]);
-        }
+    put16(out, static_cast<unsigned>(images.size()));
+    // The directory, then each image in turn.
+    std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
+    std::vector<std::uint32_t> mask_rows;
+    for (const IconImage& image : images) {
+        const std::uint32_t size = static_cast<std::uint32_t>(image.size);
+        const std::uint32_t mask_row = (size + 31) / 32 * 4;
+        const std::uint32_t image_size = 40 + size * size * 4 + mask_row * size;
+        out.push_back(static_cast<std::uint8_t>(size == 256 ? 0 : size));  // 0 stands for 256
+        out.push_back(static_cast<std::uint8_t>(size == 256 ? 0 : size));
+        out.push_back(0);  // no palette
+        out.push_back(0);
+        put16(out, 1);   // planes
+        put16(out, 32);  // bits a pixel
+        put32(out, image_size);
+        put32(out, offset);
+        offset += image_size;
+        mask_rows.push_back(mask_row);
     }
-    out.resize(out.size() + mask_row * size, 0);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const int size = images[i].size;
+        const std::uint32_t pixels = static_cast<std::uint32_t>(size) * static_cast<std::uint32_t>(size) * 4;
+        put_info_header(out, size, size * 2, 32, pixels);
+        for (int y = size - 1; y >= 0; --y) {
+            const std::uint8_t* source = images[i].rgba.data() + static_cast<std::size_t>(y) * size * 4;
+            for (int x = 0; x < size; ++x, source += 4) {
+                out.push_back(source[2]);
+                out.push_back(source[1]);
+                out.push_back(source[0]);
+                out.push_back(source[3]);
+            }
+        }
+        out.resize(out.size() + static_cast<std::size_t>(mask_rows[i]) * size, 0);
+    }
     return out;
 }

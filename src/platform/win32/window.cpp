@@ -46,8 +46,14 @@ bool register_window_class(HINSTANCE instance) {
     window_class.lpfnWndProc = window_procedure;
     window_class.hInstance = instance;
     window_class.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    // Null when the program carries no icon 101: the system's icon is shown.
-    window_class.hIconSm = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kWindowIconId));
+    // Each at the size the system draws it (Alt+Tab, the title bar), picked
+    // from the icon's images; null when the program carries no icon 101:
+    // the system's icon is shown.
+    window_class.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(kWindowIconId), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    window_class.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(kWindowIconId), IMAGE_ICON,
+                                                          GetSystemMetrics(SM_CXSMICON),
+                                                          GetSystemMetrics(SM_CYSMICON), 0));
     window_class.lpszClassName = kWindowClassName;
     if (RegisterClassExA(&window_class)) return true;
     class_users = 0;

@@ -8,7 +8,7 @@
 
 // The window class every demo window belongs to.
 inline constexpr const char* kWindowClassName = "classy class";
-// The icon resource the class shows as its small icon.
+// The icon resource the class shows as its large and small icon.
 inline constexpr int kWindowIconId = 101;
 
 // The Win32 window behind a platform window; null for null.

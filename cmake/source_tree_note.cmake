@@ -1,0 +1,35 @@
+# velmora-source-tree.txt beside every program of the build tree: it names
+# the source tree, whose assets a program run from here falls back to
+# (src/assets/asset_path.cpp). A file, not a compiled-in path: an installed
+# or zipped copy has no such file, so it never probes the build machine's
+# folders.
+function(velmora_source_tree_notes)
+  # A Linux path seen from Wine lies under Z:.
+  set(tree "${PROJECT_SOURCE_DIR}")
+  if(WIN32)
+    set(tree "Z:${tree}")
+  endif()
+  set(folders)
+  set(pending ${PROJECT_SOURCE_DIR})
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+        if(NOT folder)
+          get_target_property(folder ${target} BINARY_DIR)
+        endif()
+        list(APPEND folders ${folder})
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder IN LISTS folders)
+    file(CONFIGURE OUTPUT ${folder}/velmora-source-tree.txt CONTENT "${tree}\n" @ONLY)
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velmora_source_tree_notes)

@@ -18,6 +18,7 @@ for file in bin/velmora share/velmora/assets/direction share/velmora/assets/trac
     share/doc/velmora/README.md share/doc/velmora/copyright; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
+[ -z "$(find "$prefix" -name velmora-source-tree.txt)" ] || fail "the build tree's note was installed"
 
 mkdir "$scratch/elsewhere"
 cd "$scratch/elsewhere"

@@ -134,13 +134,13 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
         // A recording paces its frames by the picture's beat.
         engine.present_time = {seconds_at(t), transport.paused, transport.jumps != jumps};
         jumps = transport.jumps;
-        if (engine.hud.shown)
-            engine.hud.lines =
-                with_node_costs(overlay_lines(t, transport.sections, &transport, scene.camera_mode, overlay,
-                                              last_shader_error()),
-                                costliest_nodes(5));
-        if (engine.hud.shown)
-            for (std::string& line : editor_lines(editor, scene, t)) engine.hud.lines.push_back(std::move(line));
+        if (engine.hud.shown) {
+            // The edit lines before the node costs: the panel drops what does not fit.
+            std::vector<std::string> lines =
+                overlay_lines(t, transport.sections, &transport, scene.camera_mode, overlay, last_shader_error());
+            for (std::string& line : editor_lines(editor, scene, t)) lines.push_back(std::move(line));
+            engine.hud.lines = with_node_costs(std::move(lines), costliest_nodes(5));
+        }
         const bool go_on = engine.present();
         end_node_timing_frame();
         end_frame(times);

@@ -78,6 +78,8 @@ TEST(DirectionWriter, TextThatDoesNotReadAndFailedWritesLeaveEverythingAsItWas) 
     EXPECT_EQ(write_key("1\na q 1 0 0 0 x 0 0 0\n", {0, KeyTrackKind::position, {1, 1, 1}, 2}).error,
               "entry 0's position key 1 does not read");
     EXPECT_EQ(write_key("1\na q 0 0 0 0\n", {3, KeyTrackKind::scale, {1}, 0}).error, "the file has no entry 3");
+    EXPECT_EQ(write_key("1\na q 4611686018427387904 0 0 0 0\n", {0, KeyTrackKind::scale, {1}, 0}).error,
+              "entry 0's position keys do not read");
 
     write_file("kept_direction", "old");
     std::filesystem::create_directory("kept_direction.new");  // the new file cannot be made

@@ -93,7 +93,8 @@ KeyEditResult write_key(const std::string& text, const KeyEdit& edit) {
         at += 2;  // name and path
         for (int track = 0; track < 4; ++track) {
             long n = 0;
-            if (at >= tokens.size() || !read_count(text, tokens[at], n) ||
+            // A count larger than the tokens left is refused before it is multiplied.
+            if (at >= tokens.size() || !read_count(text, tokens[at], n) || static_cast<std::size_t>(n) > tokens.size() ||
                 tokens.size() - at - 1 < static_cast<std::size_t>(n) * static_cast<std::size_t>(kGroupSize[track])) {
                 result.error = "entry " + std::to_string(entry) + "'s " + kTrackNames[track] + " keys do not read";
                 return result;

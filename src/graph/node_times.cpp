@@ -86,8 +86,7 @@ bool node_timing_on() { return timing().on; }
 void begin_node_timing(const std::string& name) {
     NodeTiming& state = timing();
     if (!state.on || state.in_run) return;
-    FrameSlot& slot = current_slot();
-    if (slot.runs.empty()) collect(slot);  // the frame that used this slot before
+    FrameSlot& slot = current_slot();  // collected when the frame before ended
     const std::size_t run = slot.runs.size();
     if (slot.queries.size() < 2 * (run + 1)) {
         slot.queries.resize(2 * (run + 1));

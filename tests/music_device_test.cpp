@@ -75,9 +75,10 @@ const std::string& burst_song() {
 
 // The player's position and how much of the monitor recording had arrived.
 struct Reading {
-    Clock::time_point time;
+    Clock::time_point time;  // just before the position was read
     double position;
     std::uintmax_t recorded_bytes;
+    Clock::time_point read_until = Clock::now();  // just after
 };
 
 // The player's position at time, between the two readings around it.
@@ -144,9 +145,10 @@ TEST(MusicDevice, ClockFollowsTheSamplesTheSinkPlays) {
         const Reading now{Clock::now(), music.position(), recorded_bytes()};
         const Reading& previous = readings.back();
         ASSERT_GE(now.position, previous.position) << "the clock went backwards";
-        // A step covers the time between the two readings plus less than
-        // 2 ms of correction when the device re-anchors the clock.
-        ASSERT_LT(now.position - previous.position - seconds(now.time - previous.time), 0.002)
+        // A step covers at most the time from the start of one reading to
+        // the end of the next, plus less than 2 ms of correction when the
+        // device re-anchors the clock.
+        ASSERT_LT(now.position - previous.position - seconds(now.read_until - previous.time), 0.002)
             << "a jump of " << (now.position - previous.position) * 1000 << " ms at " << now.position << " s";
         readings.push_back(now);
     }

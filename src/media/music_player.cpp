@@ -50,6 +50,7 @@ struct MusicPlayer::Playback {
     // Everything below is guarded by mutex.
     bool playing = false;
     long long next_frame = 0;  // the frame the callback copies next
+    long long moves = 0;  // counts plays, pauses and seeks
     // The clock: heard position anchor_seconds at anchor_time, running on from
     // there for at most run_limit seconds until the next callback re-anchors it.
     double anchor_seconds = 0.0;
@@ -72,12 +73,20 @@ bool MusicPlayer::Playback::has_device() const { return stream != nullptr; }
 
 void MusicPlayer::Playback::fill(std::int16_t* samples, long long frames, long long queued_frames) {
     const int channels = audio.channels;
-    std::lock_guard lock(mutex);
-    if (!playing) {
-        std::memset(samples, 0, static_cast<std::size_t>(frames * channels) * sizeof(std::int16_t));
-        return;
+    long long first = 0;
+    long long moves_before = 0;
+    {
+        std::lock_guard lock(mutex);
+        if (!playing) {
+            std::memset(samples, 0, static_cast<std::size_t>(frames * channels) * sizeof(std::int16_t));
+            return;
+        }
+        first = next_frame;
+        next_frame += frames;
+        moves_before = moves;
     }
-    const long long first = next_frame;
+    // Decoding happens outside the lock, so the demo's reads of the clock
+    // never wait for it.
     long long available = std::clamp(total_frames - first, 0LL, frames);
     if (source != nullptr)
         available = static_cast<long long>(
@@ -87,7 +96,10 @@ void MusicPlayer::Playback::fill(std::int16_t* samples, long long frames, long l
                     static_cast<std::size_t>(available * channels) * sizeof(std::int16_t));
     std::memset(samples + available * channels, 0,
                 static_cast<std::size_t>((frames - available) * channels) * sizeof(std::int16_t));
-    next_frame += frames;
+    std::lock_guard lock(mutex);
+    // A pause or seek while decoding has set the clock itself; these samples
+    // no longer say what is heard.
+    if (!playing || moves != moves_before) return;
     // Heard now: the frame queued_frames before these; it runs on while the
     // queue plays out, unless the next fill re-anchors it first.
     const double rate = audio.sample_rate;
@@ -187,6 +199,7 @@ void MusicPlayer::play() {
         std::lock_guard lock(p.mutex);
         if (p.playing) return;
         p.playing = true;
+        ++p.moves;
         if (p.track) platform::run_track(p.track, true);
         p.anchor_time = Clock::now();
         p.last_position = p.anchor_seconds;
@@ -204,6 +217,7 @@ void MusicPlayer::pause() {
         std::lock_guard lock(p.mutex);
         if (!p.playing) return;
         p.playing = false;
+        ++p.moves;
         if (p.track) platform::run_track(p.track, false);
         // Resuming plays on from what was heard, not from what was queued after it.
         p.next_frame = p.decoded ? std::llround(heard * p.audio.sample_rate) : 0;
@@ -225,6 +239,7 @@ void MusicPlayer::seek(double seconds) {
     if (s < 0.0) s = 0.0;
     std::lock_guard lock(p.mutex);
     if (p.track) platform::seek_track(p.track, s);
+    ++p.moves;
     p.next_frame = p.decoded ? std::llround(s * p.audio.sample_rate) : 0;
     p.anchor_seconds = s;
     p.anchor_time = Clock::now();

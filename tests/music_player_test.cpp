@@ -158,22 +158,23 @@ TEST(MusicPlayer, CallbackClockIsMonotonicAndFine) {
     EXPECT_EQ(music.position(), 0.0) << "a stopped device does not move the clock";
 
     music.play();
-    double previous = music.position();
     auto previous_time = Clock::now();
+    double previous = music.position();
     std::set<double> distinct;
     const auto start = Clock::now();
     while (seconds_since(start) < 0.4) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const auto read_from = Clock::now();
         const double position = music.position();
-        const auto now = Clock::now();
-        const double wall = std::chrono::duration<double>(now - previous_time).count();
+        const double wall = std::chrono::duration<double>(Clock::now() - previous_time).count();
         ASSERT_GE(position, previous) << "the clock went backwards";
-        // A step may cover the time that passed between the two reads, plus
-        // less than 2 ms of correction when a callback re-anchors the clock.
+        // A step may cover the time from the start of one read to the end of
+        // the next, plus less than 2 ms of correction when a callback
+        // re-anchors the clock.
         ASSERT_LT(position - previous - wall, 0.002) << "a jump of " << (position - previous) * 1000 << " ms";
         distinct.insert(position);
         previous = position;
-        previous_time = now;
+        previous_time = read_from;
     }
     EXPECT_GT(previous, 0.1) << "the clock runs while playing";
     EXPECT_GT(distinct.size(), 100u) << "the clock moves between callbacks, not once per buffer";

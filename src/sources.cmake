@@ -1,7 +1,7 @@
 # The portable sources of each unit, read by both builds (src/CMakeLists.txt
 # makes one library of each), so a new file is named once. Paths are
 # relative to src/. The platform back ends list their own files.
-set(VELMORA_BASE_SOURCES base/log.cpp)
+set(VELMORA_BASE_SOURCES base/log.cpp base/whole_file.cpp)
 set(VELMORA_GL_SOURCES gl/gl_loader.cpp gl/render_limit.cpp)
 set(VELMORA_MATH_SOURCES math/matrix.cpp)
 set(VELMORA_ASSETS_SOURCES

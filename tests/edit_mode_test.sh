@@ -84,9 +84,14 @@ grab before.gray
 drag 250 75 40
 said "of 'vahtimestari' position (" || fail "the drag wrote no position key"
 said "Reloading 'assets/direction'" || fail "the written file was not read back"
-sleep 0.5
-grab after.gray
-moved=$(shift_between before.gray after.gray)
+# The paused picture is drawn anew after the read-back; on a loaded machine
+# that frame may take a while.
+for _ in $(seq 40); do
+  grab after.gray
+  moved=$(shift_between before.gray after.gray)
+  [ "$moved" -ge 39 ] && [ "$moved" -le 41 ] && break
+  sleep 0.25
+done
 [ "$moved" -ge 39 ] && [ "$moved" -le 41 ] || fail "the caretaker moved $moved pixels, not 40"
 cmp -s original assets/direction && fail "the drag left the direction file as it was"
 xdotool key --window "$window" ctrl+z

@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <utility>
+
+#include "base/whole_file.h"
 
 namespace {
 
@@ -36,13 +35,7 @@ TextReader::TextReader(LogSite site, std::string kind, std::string file)
     : site_(site), kind_(std::move(kind)), file_(std::move(file)) {}
 
 bool TextReader::open(const std::string& path) {
-    // The name is UTF-8: a narrow name would be read in the Windows code page.
-    const std::u8string name(path.begin(), path.end());
-    std::ifstream in(std::filesystem::path(name), std::ios::binary);
-    if (!in) return false;
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    text_ = std::move(whole).str();
+    if (!read_whole_file(path, text_)) return false;
     position_ = 0;
     line_ = token_line_ = 1;
     failed_ = false;

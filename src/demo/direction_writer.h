@@ -25,8 +25,8 @@ struct KeyEditResult {
 
 // The file text with edit's key written. A key whose beat, written with the
 // track's decimals, reads the same as an existing key's replaces the first
-// such key in file order (the one the track shows at that beat); otherwise the key goes after the last key of an
-// earlier beat (or first). Text the reader would stop in before the entry
+// such key in file order (the one the track shows at that beat); otherwise
+// the key goes after the last key of an earlier beat (or first). Text the reader would stop in before the entry
 // ends gives an error naming the entry.
 KeyEditResult write_key(const std::string& text, const KeyEdit& edit);
 

@@ -4,13 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 
 #include "assets/asset_path.h"
 #include "base/log.h"
-#include "base/utf8_path.h"
+#include "base/whole_file.h"
 #include "demo/camera.h"
 #include "demo/demo.h"
 #include "demo/direction_writer.h"
@@ -48,15 +46,6 @@ std::string record_name(const DemoScene& scene, int record) {
     return "camera " + std::to_string(record);
 }
 
-bool read_whole(const std::string& path, std::string& text) {
-    std::ifstream in(utf8_path(path), std::ios::binary);
-    if (!in) return false;
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    text = whole.str();
-    return true;
-}
-
 // The first refusal is told in a line and the overlay; later ones only logged.
 void refuse(Editor& editor, DemoScene& scene, const std::string& why) {
     const std::string line = "cannot save edits to '" + editor.file + "': " + why + "; nothing was written.";
@@ -67,7 +56,7 @@ void refuse(Editor& editor, DemoScene& scene, const std::string& why) {
 
 bool write_edit(Editor& editor, DemoScene& scene, const KeyEdit& edit, const std::string& said) {
     std::string before;
-    if (!read_whole(editor.file, before)) {
+    if (!read_whole_file(editor.file, before)) {
         refuse(editor, scene, "it cannot be read");
         return false;
     }
@@ -97,7 +86,7 @@ bool step_back(Editor& editor, DemoScene& scene, std::vector<std::string>& from,
         return false;
     }
     std::string current, error;
-    if (!read_whole(editor.file, current) || !replace_file(editor.file, from.back(), error)) {
+    if (!read_whole_file(editor.file, current) || !replace_file(editor.file, from.back(), error)) {
         refuse(editor, scene, error.empty() ? "it cannot be read" : error);
         return false;
     }

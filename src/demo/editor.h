@@ -1,7 +1,8 @@
 // Choreographing in the picture: with edit mode on (--edit, or E), a left
 // click selects the topmost layer under the cursor, or the camera shown
-// there when no layer is (Ctrl+click always selects the camera); a drag writes a position key at the current beat so the selection
-// follows the mouse (Shift: a rotation key), the wheel a scale key. Each
+// there when no layer is (Ctrl+click always selects the camera); a drag
+// writes a position key at the current beat so the selection follows the
+// mouse (Shift: a rotation key), the wheel a scale key. Each
 // finished edit writes the direction file at once, through a new file and a
 // rename; the asset watch reads it back like any save. Ctrl+Z and Ctrl+Y
 // (Ctrl+Shift+Z) step back and forward through this run's edits.

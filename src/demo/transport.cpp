@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "base/log.h"
+#include "base/whole_file.h"
 #include "demo/timeline.h"
 #include "assets/asset_path.h"
 #include "media/music_player.h"
@@ -70,11 +70,9 @@ std::vector<Section> parse_sections(const std::string& text, const std::string& 
 }
 
 std::vector<Section> read_sections(const std::string& path) {
-    std::ifstream in(asset_path(path), std::ios::binary);
-    if (!in) return {};
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse_sections(text.str(), path);
+    std::string text;
+    if (!read_whole_file(asset_path(path), text)) return {};
+    return parse_sections(text, path);
 }
 
 int section_at(const std::vector<Section>& sections, float beat) {

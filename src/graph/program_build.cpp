@@ -2,13 +2,12 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <sstream>
 
 #include "assets/asset_path.h"
 #include "gl/gl_loader.h"
 #include "base/log.h"
 #include "graph/log_sites.h"
-#include "base/utf8_path.h"
+#include "base/whole_file.h"
 #include "graph/node.h"
 #include "graph/shader_include.h"
 #include "graph/texture_binding.h"
@@ -34,14 +33,7 @@ std::string file_name_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool read_file_text(const std::string& path, std::string& text) {
-    std::ifstream in(utf8_path(asset_path(path)), std::ios::binary);
-    if (!in) return false;
-    std::stringstream read;
-    read << in.rdbuf();
-    text = read.str();
-    return true;
-}
+bool read_file_text(const std::string& path, std::string& text) { return read_whole_file(asset_path(path), text); }
 
 std::string read_source(const std::string& path) {
     std::string text;

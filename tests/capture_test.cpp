@@ -22,6 +22,7 @@
 #include "demo/render.h"
 #include "demo/timeline.h"
 #include "engine/capture.h"
+#include "engine/encoder_search.h"
 #include "engine/encoder_process.h"
 #include "engine/encoder_watch.h"
 #include "base/log.h"
@@ -339,6 +340,33 @@ TEST(CaptureEncoder, EarlyExitBreaksThePipeWithoutKillingUs) {
     EXPECT_EQ(count_of(log.text(), "ORVANE (capture) ERROR: The encoder of 'out.mp4' exited with code "), 1u);
     EXPECT_EQ(count_of(log.text(), "\n"), 2u) << log.text();
     EXPECT_NE(read_file("out.mp4.log").find("no_such_format"), std::string::npos);
+}
+
+// Music that stops decoding (its file cut short after it was opened) leaves
+// silence in the recording and one line that says so.
+TEST(CaptureEncoder, MusicThatDoesNotDecodeIsSaidOnce) {
+    ScratchFolder scratch;
+    make_test_track();
+    platform::MusicStreamFormat format;
+    std::string error;
+    platform::MusicStream* stream = platform::open_music_stream("assets/track.mp3", format, error);
+    ASSERT_NE(stream, nullptr) << error;
+    fs::resize_file("assets/track.mp3", fs::file_size("assets/track.mp3") / 2);
+    EncoderSound sound;
+    sound.sample_rate = format.sample_rate;
+    sound.channels = format.channels;
+    sound.stream = stream;
+    sound.stream_frames = format.frames;
+    LogCapture log;
+    {
+        EncoderProcess encoder(capture_encoder_arguments(32, 24, "cut.mp4", sound), "cut.mp4.log", sound);
+        const Frame frame(32 * 24 * 4, 200);
+        for (int i = 0; i < 5 * 60; ++i) ASSERT_TRUE(encoder.write(frame.data(), frame.size()));
+        EXPECT_EQ(encoder.close(), 0);
+    }
+    platform::close_music_stream(stream);
+    EXPECT_EQ(count_of(log.text(), "ORVANE (capture) WARNING: The music did not decode at "), 1u) << log.text();
+    EXPECT_NE(log.text().find(" s; 'cut.mp4' has silence there.\n"), std::string::npos) << log.text();
 }
 
 TEST(CaptureEncoder, SignalsDuringABlockedWriteLoseNoBytes) {

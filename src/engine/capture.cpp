@@ -11,6 +11,7 @@
 
 #include "base/log.h"
 #include "base/utf8_path.h"
+#include "engine/encoder_search.h"
 #include "engine/video_folder.h"
 
 namespace {
@@ -134,6 +135,7 @@ std::vector<std::string> capture_encoder_arguments(int width, int height, const 
         settings.sample_rate = sound.sample_rate;
         settings.channels = sound.channels;
     }
+    settings.fps = kLiveCaptureFps;
     settings.live = true;
     settings.file = file_name;
     return encoder_arguments(settings);

@@ -18,10 +18,8 @@ std::string next_capture_file_name();
 // Makes the recordings folder if it is missing, saying so when it is not
 // "videos" in the working directory; false (logged) when it cannot be made.
 bool make_capture_directory();
-// The first of encoder_places() (engine/encoder_search.h) that is a file:
-// "ffmpeg/ffmpeg" in the working directory, then beside the executable;
-// else "ffmpeg" (searched on PATH).
-std::string encoder_program();
+// Live recordings take frames at this rate of demo time, whatever the display's.
+constexpr double kLiveCaptureFps = 60;
 
 // What a live capture and an offline render tell the encoder differently.
 struct EncoderSettings {
@@ -42,8 +40,8 @@ struct EncoderSettings {
 // plays on its own is written at least every half second of video, so a
 // killed encoder still leaves a playable file missing at most that much.
 std::vector<std::string> encoder_arguments(const EncoderSettings& settings);
-// The encoder command for a live capture of width x height frames at 60
-// frames per second into file_name, with sound when sound is present.
+// The encoder command for a live capture of width x height frames at
+// kLiveCaptureFps into file_name, with sound when sound is present.
 std::vector<std::string> capture_encoder_arguments(int width, int height, const std::string& file_name,
                                                    const EncoderSound& sound = {});
 

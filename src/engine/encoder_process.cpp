@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -109,7 +110,16 @@ void EncoderProcess::queue_sound(long frames, double shift) {
     }
     if (count <= 0) return;
     if (sound_.stream != nullptr) {
-        platform::read_music_stream(sound_.stream, first, out, static_cast<std::size_t>(count));
+        const auto decoded =
+            static_cast<long long>(platform::read_music_stream(sound_.stream, first, out, static_cast<std::size_t>(count)));
+        // Short of the music's end, a stretch that did not decode is silence: said once.
+        if (decoded < std::clamp(sound_.stream_frames - first, 0LL, count) && !sound_fault_told_) {
+            sound_fault_told_ = true;
+            char at[32];
+            std::snprintf(at, sizeof at, "%.2f", static_cast<double>(first + decoded) / sound_.sample_rate);
+            log_warning(kCaptureLogSite, "The music did not decode at " + std::string(at) + " s; '" + output_file_ +
+                                             "' has silence there.");
+        }
         return;
     }
     const auto recorded = static_cast<long long>(sound_.samples.size() / channels);

@@ -28,6 +28,7 @@ struct EncoderSound {
     double frames_per_second = 60;
     std::vector<std::int16_t> samples;
     platform::MusicStream* stream = nullptr;  // not owned; outlives the encoder
+    long long stream_frames = 0;              // the stream's length in sample frames
 
     bool present() const { return sample_rate > 0 && channels > 0 && frames_per_second > 0; }
 };
@@ -95,6 +96,7 @@ private:
     EncoderSound sound_;
     bool sound_open_ = false;
     long long sound_queued_ = 0;        // sample frames queued so far, sent or not
+    bool sound_fault_told_ = false;     // a stretch of music that did not decode
     std::vector<std::int16_t> unsent_;  // queued, not yet in the pipe
     std::size_t unsent_from_ = 0;       // bytes of unsent_ already in the pipe
     long frames_written_ = 0;     // frames written whole

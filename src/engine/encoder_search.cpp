@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "base/utf8_path.h"
-#include "engine/capture.h"
 #include "platform/platform.h"
 
 namespace {

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kShiftKey = 0x10, kControlKey = 0x11;
-
 MouseButton* button_of(Engine& engine, platform::MouseButtonId button) {
     switch (button) {
         case platform::MouseButtonId::left: return &engine.left;
@@ -72,8 +70,8 @@ bool Engine::pump_events() {
                     button->down = button->pressed = true;
                     button->x = event.x;
                     button->y = event.y;
-                    button->shift = key_down[kShiftKey];
-                    button->control = key_down[kControlKey];
+                    button->shift = key_down[platform::key::shift];
+                    button->control = key_down[platform::key::control];
                 }
                 break;
             case InputKind::button_up:
@@ -97,8 +95,8 @@ bool Engine::pump_events() {
                 if (event.key == platform::key::escape) quit_posted = true;
                 if (event.key >= 0 && event.key < 256) {
                     key_down[event.key] = key_pressed[event.key] = true;
-                    if (key_down[kControlKey]) key_with_control[event.key] = true;
-                    if (key_down[kShiftKey]) key_with_shift[event.key] = true;
+                    if (key_down[platform::key::control]) key_with_control[event.key] = true;
+                    if (key_down[platform::key::shift]) key_with_shift[event.key] = true;
                 }
                 break;
             case InputKind::key_up:
@@ -125,7 +123,7 @@ void Engine::run_key_actions() {
 
 void Engine::start_capture() {
     if (capturing()) return;
-    start_recording(start_capture_encoder(width, height, recording_sound()), 60, true);
+    start_recording(start_capture_encoder(width, height, recording_sound()), kLiveCaptureFps, true);
 }
 
 void Engine::start_capture(std::unique_ptr<EncoderProcess> recording, double fps) {
@@ -160,8 +158,9 @@ EncoderSound Engine::recording_sound() {
     EncoderSound sound;
     sound.sample_rate = music_format_.sample_rate;
     sound.channels = music_format_.channels;
-    sound.frames_per_second = 60;
+    sound.frames_per_second = kLiveCaptureFps;
     sound.stream = recording_music_;
+    sound.stream_frames = music_format_.frames;
     return sound;
 }
 

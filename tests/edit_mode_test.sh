@@ -21,9 +21,11 @@ fail() { echo "FAIL: $*" >&2; [ -f "$scratch/run.log" ] && grep ORVANE "$scratch
 # The assets of the source tree, with a direction file of our own.
 mkdir "$scratch/assets"
 for entry in "$source"/assets/*; do ln -s "$entry" "$scratch/assets/$(basename "$entry")"; done
-rm "$scratch/assets/direction"
+rm "$scratch/assets/direction" "$scratch/assets/sections"
 cp "$source/assets/direction" "$scratch/assets/direction"
 cp "$source/assets/direction" "$scratch/original"
+# Key 2 seeks to beat 102 exactly, however long the demo played before the pause.
+printf 'start 0\nedit 102\n' > "$scratch/assets/sections"
 
 Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5> "$scratch/display" 2> /dev/null &
 pids+=($!)
@@ -31,7 +33,8 @@ for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$scratch/display") SDL_AUDIODRIVER=dummy
 cd "$scratch"
 
-# Starts the demo at beat 100, waits for its first frames and pauses it.
+# Starts the demo at beat 100, waits for its first frames, pauses it and
+# goes to beat 102, where the caretaker stands under the click.
 start() {
   "$build/velmora" --resolution 320x180 --windowed --from 100 "$@" > run.log 2>&1 &
   demo=$!
@@ -40,6 +43,8 @@ start() {
   window=$(xdotool search --sync --onlyvisible --pid "$demo" | head -1)
   sleep 1
   xdotool key --window "$window" space
+  sleep 0.5
+  xdotool key --window "$window" 2
   sleep 1
 }
 # Waits until run.log holds the text (at least $2 times).

@@ -100,6 +100,8 @@ case "$mode" in
     trap 'kill "$program" 2>/dev/null; rm -rf "$scratch"' EXIT
     cp -r assets "$scratch/assets"
     cp assets/direction "$scratch/original"
+    # Key 2 seeks to beat 102, where the caretaker stands under the click.
+    printf 'start 0\nedit 102\n' > "$scratch/assets/sections"
     cd "$scratch"
     timeout 120 "${run[@]}" "$exe" --resolution 320x180 --windowed --from 100 --edit >run.log 2>&1 &
     program=$!
@@ -114,6 +116,8 @@ case "$mode" in
     sleep 1
     xdotool windowfocus "$window" 2>/dev/null
     xdotool key --window "$window" space
+    sleep 0.5
+    xdotool key --window "$window" 2
     sleep 1
     xdotool mousemove --window "$window" 250 75 click 1
     said "ORVANE: selected 'vahtimestari' (entry 14)" || { cat run.log; fail "the click selected nothing"; }

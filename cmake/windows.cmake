@@ -54,6 +54,12 @@ set(VELMORA_WINDOWS_LICENSES
   /usr/share/doc/gcc-mingw-w64-base/copyright gcc-runtime-libraries.txt
   /usr/share/common-licenses/GPL-3 GPL-3.txt
   /usr/share/doc/mingw-w64-x86-64-dev/copyright mingw-w64-and-winpthreads.txt)
+foreach(notice ${VELMORA_WINDOWS_LICENSES})
+  if(IS_ABSOLUTE ${notice} AND NOT EXISTS ${notice})
+    message(FATAL_ERROR "The release zip needs the licence notice ${notice}; ./setup.sh installs the MinGW-w64 "
+                        "packages that bring it.")
+  endif()
+endforeach()
 
 # build-windows/velmora-windows.zip: velmora.exe, assets/, README.txt and
 # LICENSES/, what a Windows user unpacks and double-clicks. Made whenever a

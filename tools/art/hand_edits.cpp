@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -36,7 +37,11 @@ bool write_whole(const std::string& path, const std::string& text) {
     {
         std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
         out << text;
-        if (!out.flush()) return false;
+        if (!out.flush()) {
+            std::error_code ignored;
+            std::filesystem::remove(fresh, ignored);
+            return false;
+        }
     }
     std::error_code error;
     std::filesystem::rename(fresh, path, error);
@@ -52,7 +57,11 @@ GeneratedWrite write_unless_edited(const std::string& path, const std::string& t
     const std::optional<std::string> stamp = read_whole(stamp_path);
     const std::string written_hash = hash_text(text) + "\n";
     if (on_disk == text) {
-        if (stamp != written_hash) write_whole(stamp_path, written_hash);
+        // Without its stamp the next run would take the file for a hand edit.
+        if (stamp != written_hash && !write_whole(stamp_path, written_hash)) {
+            std::fprintf(stderr, "art: could not write '%s'\n", stamp_path.c_str());
+            return GeneratedWrite::failed;
+        }
         return GeneratedWrite::unchanged;
     }
     // A file there without a stamp of it is someone's own.
@@ -63,9 +72,10 @@ GeneratedWrite write_unless_edited(const std::string& path, const std::string& t
                      path.c_str());
         return GeneratedWrite::kept_hand_edits;
     }
-    if (!write_whole(path, text) || !write_whole(stamp_path, written_hash)) {
-        std::fprintf(stderr, "art: could not write '%s'\n", path.c_str());
-        return GeneratedWrite::failed;
-    }
+    for (const auto& [file, contents] : {std::pair{&path, &text}, std::pair{&stamp_path, &written_hash}})
+        if (!write_whole(*file, *contents)) {
+            std::fprintf(stderr, "art: could not write '%s'\n", file->c_str());
+            return GeneratedWrite::failed;
+        }
     return GeneratedWrite::written;
 }

@@ -132,8 +132,8 @@ bool decode_picture(const std::string& file, Picture& picture, std::string& why)
 }
 
 // SDL_image loads its codecs on first use as well; starting them with the
-// window keeps that cost out of the first picture.
-void start_picture_decoding() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_TIF); }
+// window keeps that cost out of the first picture. PNG is ours, not its.
+void start_picture_decoding() { IMG_Init(IMG_INIT_JPG | IMG_INIT_TIF); }
 
 void stop_picture_decoding() { IMG_Quit(); }
 

@@ -72,6 +72,11 @@ bool display_available(const char* video_driver, const char* x11_display, const 
     return !driver.empty() || set(x11_display) || set(wayland_display);
 }
 
+namespace {
+
+// "offscreen" or "dummy" when SDL's video system runs on that driver
+// without SDL_VIDEODRIVER having named it: SDL fell back to it because no
+// display answered. Empty otherwise.
 std::string unasked_headless_driver() {
     const char* running = SDL_GetCurrentVideoDriver();
     const std::string_view driver = running ? running : "";
@@ -81,6 +86,8 @@ std::string unasked_headless_driver() {
     if (asked && std::string_view(asked).find(driver) != std::string_view::npos) return {};
     return std::string(driver);
 }
+
+}  // namespace
 
 namespace platform {
 

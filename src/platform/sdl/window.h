@@ -11,11 +11,6 @@
 // The SDL window behind a platform window; null for null.
 SDL_Window* sdl_window(platform::Window* window);
 
-// "offscreen" or "dummy" when SDL's video system runs on that driver
-// without SDL_VIDEODRIVER having named it: SDL fell back to it because no
-// display answered. Empty otherwise.
-std::string unasked_headless_driver();
-
 // True when these values of SDL's video driver, DISPLAY and WAYLAND_DISPLAY
 // leave a display a window can open on: never with the offscreen or dummy
 // driver; x11 needs DISPLAY, wayland WAYLAND_DISPLAY, no driver named needs

@@ -17,8 +17,10 @@ HANDLE open_console_input() {
                        OPEN_EXISTING, 0, nullptr);
 }
 
+bool input_mode_saved = false;
+
 void restore_console() {
-    const HANDLE input = open_console_input();
+    const HANDLE input = input_mode_saved ? open_console_input() : INVALID_HANDLE_VALUE;
     if (input != INVALID_HANDLE_VALUE) {
         SetConsoleMode(input, saved_input_mode);
         CloseHandle(input);
@@ -41,13 +43,15 @@ void prepare_console() {
     // ENABLE_EXTENDED_FLAGS makes the QuickEdit bit count.
     if (read) SetConsoleMode(input, (mode | ENABLE_EXTENDED_FLAGS) & ~DWORD{ENABLE_QUICK_EDIT_MODE});
     CloseHandle(input);
-    const UINT code_page = GetConsoleOutputCP();
-    SetConsoleOutputCP(CP_UTF8);
-    if (saved_output_code_page == 0 && read) {
+    // The code page is given back at exit whether or not the mode could be
+    // read: a console started from cmd outlives the program.
+    if (saved_output_code_page == 0) {
+        saved_output_code_page = GetConsoleOutputCP();
         saved_input_mode = mode;
-        saved_output_code_page = code_page;
+        input_mode_saved = read;
         std::atexit(restore_console);
     }
+    SetConsoleOutputCP(CP_UTF8);
 }
 
 }  // namespace platform

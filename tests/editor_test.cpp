@@ -104,6 +104,19 @@ TEST_F(EditorTest, ClicksPickTheLayerOrTheCameraAndDragsMoveThemWithThePointer) 
     EXPECT_EQ(read_file("assets/direction"), original);
 }
 
+TEST_F(EditorTest, UndoNeverLosesAChangeSavedFromElsewhere) {
+    ASSERT_TRUE(drag(kWidth / 2, kHeight / 2, 6));
+    const std::string saved = read_file("assets/direction") + "\n";  // the author's own save
+    write_file("assets/direction", saved);
+    LogCapture log;
+    engine->key_pressed['Z'] = engine->key_with_control['Z'] = true;
+    EXPECT_FALSE(edit_with_input(editor, *scene, kBeat));
+    EXPECT_EQ(read_file("assets/direction"), saved);
+    EXPECT_NE(log.text().find("was changed elsewhere; the edits before that can no longer be undone."),
+              std::string::npos)
+        << log.text();
+}
+
 TEST_F(EditorTest, NothingChangesOutsideEditModeOrWhereTheFileCannotBeWritten) {
     editor.on = false;
     EXPECT_FALSE(drag(kWidth / 2, kHeight / 2, 10));

@@ -54,12 +54,22 @@ void refuse(Editor& editor, DemoScene& scene, const std::string& why) {
     editor.refused = true;
 }
 
+// A change saved to the file from elsewhere since this run's last edit
+// would be lost by going back to older texts: the history starts over.
+void forget_history_if_changed(Editor& editor, const std::string& on_disk) {
+    if ((editor.undo.empty() && editor.redo.empty()) || on_disk == editor.written) return;
+    editor.undo.clear();
+    editor.redo.clear();
+    log_line("ORVANE: '" + editor.file + "' was changed elsewhere; the edits before that can no longer be undone.");
+}
+
 bool write_edit(Editor& editor, DemoScene& scene, const KeyEdit& edit, const std::string& said) {
     std::string before;
     if (!read_whole_file(editor.file, before)) {
         refuse(editor, scene, "it cannot be read");
         return false;
     }
+    forget_history_if_changed(editor, before);
     const KeyEditResult result = write_key(before, edit);
     if (!result.error.empty()) {
         refuse(editor, scene, result.error);
@@ -70,6 +80,7 @@ bool write_edit(Editor& editor, DemoScene& scene, const KeyEdit& edit, const std
         refuse(editor, scene, error);
         return false;
     }
+    editor.written = result.text;
     editor.undo.push_back(std::move(before));
     editor.redo.clear();
     char beat[32];
@@ -81,15 +92,21 @@ bool write_edit(Editor& editor, DemoScene& scene, const KeyEdit& edit, const std
 // Undo (from undo to redo) or redo (the other way): the file as it was.
 bool step_back(Editor& editor, DemoScene& scene, std::vector<std::string>& from, std::vector<std::string>& to,
                const char* what) {
+    std::string current, error;
+    if (!read_whole_file(editor.file, current)) {
+        refuse(editor, scene, "it cannot be read");
+        return false;
+    }
+    forget_history_if_changed(editor, current);
     if (from.empty()) {
         log_line(std::string("ORVANE: no edit to ") + what + ".");
         return false;
     }
-    std::string current, error;
-    if (!read_whole_file(editor.file, current) || !replace_file(editor.file, from.back(), error)) {
-        refuse(editor, scene, error.empty() ? "it cannot be read" : error);
+    if (!replace_file(editor.file, from.back(), error)) {
+        refuse(editor, scene, error);
         return false;
     }
+    editor.written = from.back();
     from.pop_back();
     to.push_back(std::move(current));
     log_line(std::string("ORVANE: ") + what + " an edit of '" + editor.file + "' (" + std::to_string(editor.undo.size()) +

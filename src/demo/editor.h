@@ -25,6 +25,7 @@ struct Editor {
     Vector<3, float> start_position{0, 0, 0};
     float start_rotation = 0;
     std::vector<std::string> undo, redo;  // whole file texts, newest last
+    std::string written;                  // the file as the last edit, undo or redo left it
     bool refused = false;                 // the file could not be written; said once
 };
 

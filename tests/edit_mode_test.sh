@@ -3,7 +3,8 @@
 # injected by xdotool, paused at a beat: a click selects the caretaker, a
 # drag of 40 pixels writes a key that moves him 40 pixels in the picture,
 # Ctrl+Z gives the direction file back byte for byte; Ctrl+drag moves the
-# camera. Without --edit the same clicks and drags change nothing.
+# camera; five quick wheel notches stack and five Ctrl+Z undo them one by
+# one. Without --edit the same clicks and drags change nothing.
 #   edit_mode_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -59,6 +60,29 @@ drag() {  # x y dx [modifier]
     mousemove --window "$window" $(($1 + $3)) "$2" sleep 0.2 mouseup 1
   [ -z "${4:-}" ] || xdotool keyup "$4"
 }
+# The caretaker's (entry 14) scale at beat 102 in a direction file, as the
+# demo evaluates its keys.
+scale_at_102() {
+  tr -s ' \t\r\n' '\n' < "$1" | awk -v entry=14 -v beat=102 '
+    NF { token[n++] = $1 }
+    END {
+      at = 1
+      for (e = 0; e <= entry; ++e) {
+        at += 2
+        for (list = 0; list < 4; ++list) {
+          if (e == entry && list == 3) {
+            keys = token[at]
+            for (k = 0; k < keys; ++k) { value[k] = token[at + 1 + 2 * k]; time[k] = token[at + 2 + 2 * k] }
+          }
+          at += 1 + token[at] * (list < 2 ? 4 : 2)
+        }
+      }
+      for (i = 0; i < keys - 1 && beat > time[i] + 0; ++i) {}
+      f = i == 0 || time[i] == time[i - 1] ? 1 : (beat - time[i - 1]) / (time[i] - time[i - 1])
+      f = f < 0 ? 0 : f > 1 ? 1 : f
+      print i == 0 ? value[0] : (1 - f) * value[i - 1] + f * value[i]
+    }'
+}
 # The window's picture as one gray byte a pixel.
 grab() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -109,6 +133,24 @@ said "of camera 0 position (" || fail "the camera drag wrote no key"
 xdotool key --window "$window" ctrl+z
 said "ORVANE: undid an edit of 'assets/direction' (0 to undo, 1 to redo)." 2 || fail "the camera's key was not undone"
 cmp -s original assets/direction || fail "undoing the camera's key did not give the file back"
+
+# Five wheel notches within 0.2 s scale the caretaker by 1.1 five times, each
+# notch a step of undo; five Ctrl+Z each change the file and give it back.
+selected=$(grep -c "ORVANE: selected 'vahtimestari'" run.log)
+xdotool mousemove --window "$window" 250 75 click 1
+said "ORVANE: selected 'vahtimestari'" $((selected + 1)) || fail "the click did not select the caretaker again"
+xdotool click --repeat 5 --delay 40 4
+said "of 'vahtimestari' scale" 5 || fail "five notches did not write five scale keys"
+awk -v before="$(scale_at_102 original)" -v after="$(scale_at_102 assets/direction)" \
+  'BEGIN { exit !(after / before > 1.1 ^ 5 - 0.001 && after / before < 1.1 ^ 5 + 0.001) }' ||
+  fail "five notches scaled $(scale_at_102 original) to $(scale_at_102 assets/direction), not by 1.1^5"
+for step in 1 2 3 4 5; do
+  cp assets/direction previous
+  xdotool key --window "$window" ctrl+z
+  said "ORVANE: undid an edit" $((step + 2)) || fail "Ctrl+Z number $step undid nothing"
+  cmp -s previous assets/direction && fail "Ctrl+Z number $step left the file as it was"
+done
+cmp -s original assets/direction || fail "five Ctrl+Z did not give the file back byte for byte"
 kill "$demo"; wait "$demo" 2> /dev/null || true
 
 start

@@ -7,7 +7,6 @@
 
 #include "demo/demo.h"
 #include "demo/editor.h"
-#include "demo/reload.h"
 #include "graph/registry.h"
 #include "support/files.h"
 #include "support/gl_fixture.h"
@@ -42,7 +41,6 @@ protected:
         engine->mouse_y = y;
         const bool written = edit_with_input(editor, *scene, kBeat);
         engine->left.pressed = false;
-        if (written) reload_asset("assets/direction", *scene);
         return written;
     }
 
@@ -102,6 +100,28 @@ TEST_F(EditorTest, ClicksPickTheLayerOrTheCameraAndDragsMoveThemWithThePointer) 
     EXPECT_TRUE(edit_with_input(editor, *scene, kBeat));
     EXPECT_FALSE(edit_with_input(editor, *scene, kBeat));  // nothing left to undo
     EXPECT_EQ(read_file("assets/direction"), original);
+    EXPECT_NEAR(caretaker_column(), before, 0.5);  // the picture went back with the file
+}
+
+// Edits quicker than the asset watch reads the file back build on each other,
+// and one after a save from elsewhere builds on that save.
+TEST_F(EditorTest, EachEditStartsFromTheTextLastWrittenOrSavedElsewhere) {
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
+    };
+    // Five decimals, so that nothing rounds away.
+    write_file("assets/direction", replaced(original, "1   0.5 0.5 0.1 0\n0\n0\n1   0.3 0\nkori",
+                                            "1   0.50000 0.50000 0.10000 0\n0\n0\n1   0.30000 0\nkori"));
+    const double before = caretaker_column();
+    ASSERT_TRUE(drag(kWidth / 2, kHeight / 2, 6));
+    ASSERT_TRUE(drag(kWidth / 2 + 6, kHeight / 2, 6));
+    EXPECT_NEAR(caretaker_column() - before, 12, 1);
+
+    write_file("assets/direction", replaced(read_file("assets/direction"), "1   0.30000 0\nkori", "1   0.40000 0\nkori"));
+    engine->wheel = 1;
+    ASSERT_TRUE(edit_with_input(editor, *scene, kBeat));
+    EXPECT_NEAR(scene->animations[kCaretaker].scale.value_at(kBeat), 0.44f, 1e-5f);
 }
 
 TEST_F(EditorTest, UndoNeverLosesAChangeSavedFromElsewhere) {
@@ -126,8 +146,9 @@ TEST_F(EditorTest, NothingChangesOutsideEditModeOrWhereTheFileCannotBeWritten) {
     std::filesystem::create_directory("assets/direction.new");  // the new file cannot be made
     LogCapture log;
     EXPECT_FALSE(drag(kWidth / 2, kHeight / 2, 10));
+    engine->hud.notice.clear();
     EXPECT_FALSE(drag(kWidth / 2, kHeight / 2, 12));
     EXPECT_EQ(read_file("assets/direction"), original);
-    EXPECT_NE(engine->hud.notice.find("cannot save edits to"), std::string::npos);
+    EXPECT_NE(engine->hud.notice.find("cannot save edits to"), std::string::npos);  // every refusal is said
     std::filesystem::remove("assets/direction.new");
 }

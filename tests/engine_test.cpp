@@ -106,6 +106,8 @@ TEST_F(EngineTest, MouseButtonsWheelAndPosition) {
     push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
     push_wheel(1);
     push_wheel(-1);
+    push_wheel(1);
+    push_wheel(1);
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.x = 12;
@@ -117,7 +119,7 @@ TEST_F(EngineTest, MouseButtonsWheelAndPosition) {
     EXPECT_TRUE(engine->right.pressed);
     EXPECT_TRUE(engine->right.down);
     EXPECT_FALSE(engine->middle.pressed);
-    EXPECT_EQ(engine->wheel, -1);  // the last notch, not the sum
+    EXPECT_EQ(engine->wheel, 2);  // every notch of the pump counts
     EXPECT_EQ(engine->mouse_x, 12);
     EXPECT_EQ(engine->mouse_y, 34);
 

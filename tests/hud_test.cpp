@@ -82,11 +82,27 @@ TEST_F(HudTest, TheLastShaderErrorShowsUntilTheShaderBuildsAgain) {
     EXPECT_EQ(lines[0], "beat   66.50  bar  17.3  theme");
     ASSERT_GT(lines.size(), 4u);
     EXPECT_EQ(lines[4].rfind("shader: broken.glsl:11(", 0), 0u) << lines[4];
-    for (const std::string& line : lines) EXPECT_LE(line.size(), static_cast<std::size_t>(kHudColumns));
 
     write_file("broken.glsl", kGoodShader);
     reload_shaders();
     EXPECT_EQ(last_shader_error(), "");
+}
+
+// This window shows 10 columns and 5 rows of the panel: a longer line wraps
+// instead of being cut, and a notice keeps the last row however many lines
+// (the node costs last) would fill the panel. Row r's glyphs start at y 45 - 9r.
+TEST_F(HudTest, LongLinesWrapAndANoticeAlwaysShows) {
+    engine->hud.shown = true;
+    engine->hud.lines = {"            L"};
+    paint_grey();
+    ASSERT_TRUE(engine->present());
+    EXPECT_GT(read_window_pixel(2, 36).x, 0.8f);  // the "L" begins the second row
+
+    engine->hud.lines = std::vector<std::string>(kHudRows, " ");
+    show_notice(engine->hud, "L");
+    paint_grey();
+    ASSERT_TRUE(engine->present());
+    EXPECT_GT(read_window_pixel(2, 9).x, 0.8f);  // the notice, on the fifth row
 }
 
 // GPU timestamps, read once available (a few frames late, later on a busy

@@ -100,17 +100,20 @@ TEST(TimeKeys, StepsJumpsLoopsAndClampsMoveTheMusic) {
     Transport transport = start_transport(music, 66.0, 0.0, 0.0);
     music.pause();
     transport.sections = {{"intro", 0.0f}, {"build", 32.0f}, {"theme", 64.0f}, {"break", 128.0f}};
+    std::string said;
     auto after = [&](int key) {
         bool keys[256] = {};
         keys[key] = true;
-        apply_time_keys(transport, keys, music);
+        said = apply_time_keys(transport, keys, music);
         return beats_at(music.position());
     };
     EXPECT_NEAR(after(0x25), 62.0f, 1e-3f);   // Left: a bar back
     EXPECT_NEAR(after(0x22), 64.0f, 1e-3f);   // Page Down: the next section
     EXPECT_NEAR(after(0x21), 32.0f, 1e-3f);   // Page Up: the one before
     EXPECT_NEAR(after('4'), 128.0f, 1e-3f);   // the fourth section
-    EXPECT_NEAR(after('9'), 128.0f, 1e-3f);   // there is no ninth
+    EXPECT_EQ(said, "");
+    EXPECT_NEAR(after('9'), 128.0f, 1e-3f);   // there is no ninth, and the user is told
+    EXPECT_EQ(said, "no section 9 to go to: 'assets/sections' names 4.");
     EXPECT_NEAR(after(0x22), 128.0f, 1e-3f);  // nor a section after the last
     after('L');
     EXPECT_TRUE(transport.looping);

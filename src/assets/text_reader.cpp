@@ -42,6 +42,13 @@ bool TextReader::open(const std::string& path) {
     return true;
 }
 
+void TextReader::open_text(std::string text) {
+    text_ = std::move(text);
+    position_ = 0;
+    line_ = token_line_ = 1;
+    failed_ = false;
+}
+
 bool TextReader::next_token() {
     token_ = {};
     if (failed_) return false;

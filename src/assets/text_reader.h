@@ -31,6 +31,8 @@ public:
 
     // Reads the whole of path; false (nothing logged) when it cannot be opened.
     bool open(const std::string& path);
+    // Reads text, a file's contents read before.
+    void open_text(std::string text);
 
     // The next token into value; on failure logs "expected <describe()>" and
     // returns false, and so does every later read.

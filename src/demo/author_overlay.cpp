@@ -11,15 +11,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// text cut into lines of at most kHudColumns, onto the end of lines.
-void add_wrapped(std::vector<std::string>& lines, const std::string& text) {
+// text's lines onto the end of lines, as many as the panel has rows; the
+// panel wraps each to the window's width.
+void add_lines(std::vector<std::string>& lines, const std::string& text) {
     std::size_t at = 0;
-    const auto rows = static_cast<std::size_t>(kHudRows);
-    while (at < text.size() && lines.size() < rows) {
+    while (at < text.size() && lines.size() < static_cast<std::size_t>(kHudRows)) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
-        for (std::size_t piece = at; piece < end && lines.size() < rows; piece += kHudColumns)
-            lines.push_back(text.substr(piece, std::min<std::size_t>(kHudColumns, end - piece)));
+        lines.push_back(text.substr(at, end - at));
         at = end + 1;
     }
 }
@@ -95,7 +94,7 @@ std::vector<std::string> overlay_lines(float beat, const std::vector<Section>& s
         state += text;
     }
     lines.push_back(state);
-    if (!shader_error.empty()) add_wrapped(lines, "shader: " + shader_error);
+    if (!shader_error.empty()) add_lines(lines, "shader: " + shader_error);
     return lines;
 }
 

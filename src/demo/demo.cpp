@@ -146,13 +146,13 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
         end_frame(times);
         end_overlay_frame(overlay);
         if (!go_on) break;
-        if (edit_with_input(editor, scene, t)) {
-            // The asset watch reads the file back like any save; without one, it is read here.
-            if (!watch.folder) reload_asset("assets/direction", scene);
-            transport.redraw = true;
-        }
+        // An edit's keys are the scene's at once; a paused picture shows them.
+        if (edit_with_input(editor, scene, t)) transport.redraw = true;
         if (reload_changed_assets(watch, scene)) transport.redraw = true;  // a paused picture shows the change
-        apply_time_keys(transport, engine.key_pressed, music);
+        if (const std::string said = apply_time_keys(transport, engine.key_pressed, music); !said.empty()) {
+            log_line("ORVANE: " + said);
+            show_notice(engine.hud, said);
+        }
     }
     stop_asset_watch(watch);
     if (const std::string summary = frame_time_summary(times); !summary.empty()) log_line(summary);

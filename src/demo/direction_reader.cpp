@@ -102,3 +102,13 @@ ReadStatus read_direction_file(const std::string& file, std::vector<Animation>& 
     read_entries(reader, animations, entries);
     return reader.status();
 }
+
+ReadStatus read_direction_text(const std::string& text, const std::string& file, std::vector<Animation>& animations,
+                               std::vector<DirectionEntry>& entries) {
+    animations.clear();
+    entries.clear();
+    TextReader reader(kDirectionLogSite, "Direction file", file);
+    reader.open_text(text);
+    read_entries(reader, animations, entries);
+    return reader.status();
+}

@@ -30,3 +30,6 @@ struct DirectionEntry {
 // not read has an empty name.
 ReadStatus read_direction_file(const std::string& file, std::vector<Animation>& animations,
                                std::vector<DirectionEntry>& entries);
+// The same from text, the file's contents already read; file names it in reports.
+ReadStatus read_direction_text(const std::string& text, const std::string& file, std::vector<Animation>& animations,
+                               std::vector<DirectionEntry>& entries);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 
@@ -12,6 +13,7 @@
 #include "demo/camera.h"
 #include "demo/demo.h"
 #include "demo/direction_writer.h"
+#include "demo/reload.h"
 #include "gl/gl_loader.h"
 #include "graph/registry.h"
 
@@ -46,71 +48,46 @@ std::string record_name(const DemoScene& scene, int record) {
     return "camera " + std::to_string(record);
 }
 
-// The first refusal is told in a line and the overlay; later ones only logged.
+// Every refusal is said in a line and in the window, so no edit is lost unsaid.
 void refuse(Editor& editor, DemoScene& scene, const std::string& why) {
     const std::string line = "cannot save edits to '" + editor.file + "': " + why + "; nothing was written.";
     log_error(kEditLogSite, line);
-    if (!editor.refused) show_notice(scene.engine.hud, line);
-    editor.refused = true;
+    show_notice(scene.engine.hud, line);
 }
 
-// A change saved to the file from elsewhere since this run's last edit
-// would be lost by going back to older texts: the history starts over.
-void forget_history_if_changed(Editor& editor, const std::string& on_disk) {
-    if ((editor.undo.empty() && editor.redo.empty()) || on_disk == editor.written) return;
-    editor.undo.clear();
-    editor.redo.clear();
-    log_line("ORVANE: '" + editor.file + "' was changed elsewhere; the edits before that can no longer be undone.");
-}
-
+// The key edit written on the text the edit started from (begin_edit).
 bool write_edit(Editor& editor, DemoScene& scene, const KeyEdit& edit, const std::string& said) {
-    std::string before;
-    if (!read_whole_file(editor.file, before)) {
-        refuse(editor, scene, "it cannot be read");
-        return false;
-    }
-    forget_history_if_changed(editor, before);
-    const KeyEditResult result = write_key(before, edit);
+    const KeyEditResult result = write_key(editor.written, edit);
     if (!result.error.empty()) {
         refuse(editor, scene, result.error);
         return false;
     }
-    std::string error;
-    if (!replace_file(editor.file, result.text, error)) {
-        refuse(editor, scene, error);
-        return false;
-    }
-    editor.written = result.text;
-    editor.undo.push_back(std::move(before));
-    editor.redo.clear();
     char beat[32];
     std::snprintf(beat, sizeof beat, "%.2f", static_cast<double>(edit.beat));
-    log_line(std::string("ORVANE: key at beat ") + beat + " of " + record_name(scene, edit.entry) + " " + said);
-    return true;
+    return finish_edit(editor, scene, result.text,
+                       std::string("ORVANE: key at beat ") + beat + " of " + record_name(scene, edit.entry) + " " + said);
 }
 
 // Undo (from undo to redo) or redo (the other way): the file as it was.
-bool step_back(Editor& editor, DemoScene& scene, std::vector<std::string>& from, std::vector<std::string>& to,
-               const char* what) {
-    std::string current, error;
-    if (!read_whole_file(editor.file, current)) {
-        refuse(editor, scene, "it cannot be read");
-        return false;
-    }
-    forget_history_if_changed(editor, current);
+bool step_back(Editor& editor, DemoScene& scene, bool undoing) {
+    std::vector<std::string>& from = undoing ? editor.undo : editor.redo;
+    std::vector<std::string>& to = undoing ? editor.redo : editor.undo;
+    if (!begin_edit(editor, scene)) return false;
     if (from.empty()) {
-        log_line(std::string("ORVANE: no edit to ") + what + ".");
+        log_line(std::string("ORVANE: nothing to ") + (undoing ? "undo." : "redo."));
         return false;
     }
+    std::string error;
     if (!replace_file(editor.file, from.back(), error)) {
         refuse(editor, scene, error);
         return false;
     }
-    editor.written = from.back();
+    apply_direction_text(from.back(), scene);
+    to.push_back(std::move(editor.written));
+    editor.written = std::move(from.back());
     from.pop_back();
-    to.push_back(std::move(current));
-    log_line(std::string("ORVANE: ") + what + " an edit of '" + editor.file + "' (" + std::to_string(editor.undo.size()) +
-             " to undo, " + std::to_string(editor.redo.size()) + " to redo).");
+    log_line(std::string("ORVANE: ") + (undoing ? "undid" : "redid") + " an edit of '" + editor.file + "' (" +
+             std::to_string(editor.undo.size()) + " to undo, " + std::to_string(editor.redo.size()) + " to redo).");
     return true;
 }
 
@@ -126,7 +103,7 @@ std::string three(const char* format, Vector<3, float> v) {
 bool finish_drag(Editor& editor, DemoScene& scene, float t, bool turning) {
     const Engine& engine = scene.engine;
     const int dx = engine.mouse_x - editor.drag_x, dy = engine.mouse_y - editor.drag_y;
-    if (dx == 0 && dy == 0) return false;
+    if ((dx == 0 && dy == 0) || !begin_edit(editor, scene)) return false;
     KeyEdit edit;
     edit.entry = editor.selected;
     edit.beat = t;
@@ -152,7 +129,54 @@ bool finish_drag(Editor& editor, DemoScene& scene, float t, bool turning) {
     return write_edit(editor, scene, edit, three("position (%.2f, %.2f, %.2f)", moved));
 }
 
+// A scale key at t: the selection's scale there times step.
+bool scale_once(Editor& editor, DemoScene& scene, float t, float step) {
+    if (!begin_edit(editor, scene)) return false;
+    KeyEdit edit;
+    edit.entry = editor.selected;
+    edit.track = KeyTrackKind::scale;
+    edit.values[0] = scene.animations[static_cast<std::size_t>(editor.selected)].scale.value_at(t) * step;
+    edit.beat = t;
+    char said[48];
+    std::snprintf(said, sizeof said, "scale %.2f", static_cast<double>(edit.values[0]));
+    return write_edit(editor, scene, edit, said);
+}
+
 }  // namespace
+
+bool begin_edit(Editor& editor, DemoScene& scene) {
+    std::string on_disk;
+    if (!read_whole_file(editor.file, on_disk)) {
+        refuse(editor, scene, "it cannot be read");
+        return false;
+    }
+    if (on_disk == editor.written) return true;
+    // Saved from elsewhere (or not yet read here): its keys count from now
+    // on, and going back to older texts would lose that save.
+    if (!editor.undo.empty() || !editor.redo.empty()) {
+        editor.undo.clear();
+        editor.redo.clear();
+        log_line("ORVANE: '" + editor.file + "' was changed elsewhere; the edits before that can no longer be undone.");
+    }
+    apply_direction_text(on_disk, scene);
+    editor.written = std::move(on_disk);
+    return true;
+}
+
+bool finish_edit(Editor& editor, DemoScene& scene, std::string text, const std::string& said) {
+    std::string error;
+    if (!replace_file(editor.file, text, error)) {
+        refuse(editor, scene, error);
+        return false;
+    }
+    // The scene takes the keys now: the next edit, even a quick one, builds on them.
+    apply_direction_text(text, scene);
+    editor.undo.push_back(std::move(editor.written));
+    editor.written = std::move(text);
+    editor.redo.clear();
+    log_line(said);
+    return true;
+}
 
 Editor start_editor(bool on) {
     Editor editor;
@@ -204,15 +228,15 @@ bool edit_with_input(Editor& editor, DemoScene& scene, float t) {
     }
     if (!editor.on) return false;
     const bool control_z = engine.key_with_control['Z'], shift_z = engine.key_with_shift['Z'];
-    if (control_z && !shift_z) return step_back(editor, scene, editor.undo, editor.redo, "undid");
-    if (engine.key_with_control['Y'] || (control_z && shift_z))
-        return step_back(editor, scene, editor.redo, editor.undo, "redid");
+    if (control_z && !shift_z) return step_back(editor, scene, true);
+    if (engine.key_with_control['Y'] || (control_z && shift_z)) return step_back(editor, scene, false);
     if (engine.right.pressed && editor.selected >= 0) {
         editor.selected = -1;
         editor.dragging = false;
         log_line("ORVANE: selection cleared.");
     }
     if (engine.left.pressed) {
+        begin_edit(editor, scene);  // what is picked and where a drag starts: the file's keys
         // The scenery covers the whole picture: Ctrl+click reaches the camera behind it.
         if (engine.left.control) {
             editor.selected = static_cast<int>(shown_camera(scene, t));
@@ -234,17 +258,11 @@ bool edit_with_input(Editor& editor, DemoScene& scene, float t) {
         editor.dragging = false;
         written = finish_drag(editor, scene, t, engine.left.shift);
     }
-    if (engine.wheel != 0 && editor.selected >= 0 && !editor.dragging) {
-        const float scale = scene.animations[static_cast<std::size_t>(editor.selected)].scale.value_at(t) *
-                            std::pow(kScaleStep, static_cast<float>(engine.wheel));
-        KeyEdit edit;
-        edit.entry = editor.selected;
-        edit.track = KeyTrackKind::scale;
-        edit.values[0] = scale;
-        edit.beat = t;
-        char said[48];
-        std::snprintf(said, sizeof said, "scale %.2f", static_cast<double>(scale));
-        written = write_edit(editor, scene, edit, said) || written;
+    // One edit a notch, each a step of undo, however many came in one frame.
+    const float step = engine.wheel > 0 ? kScaleStep : 1.0f / kScaleStep;
+    for (int notch = 0; notch < std::abs(engine.wheel) && editor.selected >= 0 && !editor.dragging; ++notch) {
+        if (!scale_once(editor, scene, t, step)) break;
+        written = true;
     }
     return written;
 }

@@ -4,8 +4,10 @@
 // writes a position key at the current beat so the selection follows the
 // mouse (Shift: a rotation key), the wheel a scale key. Each
 // finished edit writes the direction file at once, through a new file and a
-// rename; the asset watch reads it back like any save. Ctrl+Z and Ctrl+Y
-// (Ctrl+Shift+Z) step back and forward through this run's edits.
+// rename, and the scene takes its keys at once. Every edit starts from the
+// text the editor last wrote, or from the file when it was saved elsewhere
+// since. Ctrl+Z and Ctrl+Y (Ctrl+Shift+Z) step back and forward through
+// this run's edits.
 #pragma once
 
 #include <string>
@@ -25,8 +27,9 @@ struct Editor {
     Vector<3, float> start_position{0, 0, 0};
     float start_rotation = 0;
     std::vector<std::string> undo, redo;  // whole file texts, newest last
-    std::string written;                  // the file as the last edit, undo or redo left it
-    bool refused = false;                 // the file could not be written; said once
+    // The file as the last edit, undo or redo left it, or as read when saved
+    // elsewhere: the text the scene's keys are those of. Empty until read.
+    std::string written;
 };
 
 // Edit mode as asked for; the file is found as the demo finds its assets.
@@ -35,6 +38,16 @@ Editor start_editor(bool on);
 // Ctrl+Z/Y) at beat t; never in a render. True when the direction file was
 // written (the caller reloads it when no asset watch does).
 bool edit_with_input(Editor& editor, DemoScene& scene, float t);
+// Starts an edit: afterwards written is the text it changes and the scene
+// holds that text's keys (a file saved elsewhere since the last edit is read,
+// and the edits before it can no longer be undone). False, said in a line and
+// the window, when the file cannot be read.
+bool begin_edit(Editor& editor, DemoScene& scene);
+// Ends an edit that made text from written: writes the file, the scene takes
+// its keys at once, Ctrl+Z goes back to written, and said is logged as the
+// console's line. False, said in a line and the window, when the file cannot
+// be written; then nothing changes.
+bool finish_edit(Editor& editor, DemoScene& scene, std::string text, const std::string& said);
 // The overlay's lines: edit mode, the selection and its values at t.
 std::vector<std::string> editor_lines(const Editor& editor, const DemoScene& scene, float t);
 // The record the click at window pixel (x, y) selects at t: the topmost

@@ -64,11 +64,14 @@ void reload_pictures(const std::vector<Image*>& pictures, DemoScene& scene) {
     }
 }
 
-// New key lists for every record; the pivots, cameras and layers stay.
-void reload_direction(DemoScene& scene) {
+// New key lists for every record, from the file or from text, its contents;
+// the pivots, cameras and layers stay.
+void reload_direction(DemoScene& scene, const std::string* text = nullptr) {
     std::vector<Animation> animations;
     std::vector<DirectionEntry> entries;
-    if (read_direction_file(kDirection, animations, entries) != ReadStatus::complete) return;  // the reader said why
+    const ReadStatus read = text ? read_direction_text(*text, kDirection, animations, entries)
+                                 : read_direction_file(kDirection, animations, entries);
+    if (read != ReadStatus::complete) return;  // the reader said why
     if (animations.size() < kRequiredRecords) {
         log_warning(kReloadLogSite, std::string("'") + kDirection + "' has " + std::to_string(animations.size()) +
                                           " records; the demo needs at least " + std::to_string(kRequiredRecords) +
@@ -146,3 +149,5 @@ bool reload_asset(const std::string& path, DemoScene& scene) {
     if (direction) reload_direction(scene);
     return true;
 }
+
+void apply_direction_text(const std::string& text, DemoScene& scene) { reload_direction(scene, &text); }

@@ -37,3 +37,6 @@ void stop_asset_watch(AssetWatch& watch);
 // Does now what a change of the asset file at path ("assets/...") does; false
 // when nothing in the scene uses it.
 bool reload_asset(const std::string& path, DemoScene& scene);
+// Does now what a change of the direction file to text does, without reading
+// the file (the editor's own writes show at once).
+void apply_direction_text(const std::string& text, DemoScene& scene);

@@ -107,7 +107,7 @@ float transport_beat(Transport& transport, MusicPlayer& music) {
     return beat;
 }
 
-void apply_time_keys(Transport& transport, const bool (&key_pressed)[256], MusicPlayer& music) {
+std::string apply_time_keys(Transport& transport, const bool (&key_pressed)[256], MusicPlayer& music) {
     if (key_pressed[platform::key::space]) {
         transport.paused = !transport.paused;
         // The picture of the beat it stops at is drawn once, then held.
@@ -128,8 +128,15 @@ void apply_time_keys(Transport& transport, const bool (&key_pressed)[256], Music
         seek_to_beat(transport, music, current > 0 ? sections[static_cast<std::size_t>(current - 1)].first_beat : 0.0f);
     if (key_pressed[platform::key::page_down] && current + 1 < static_cast<int>(sections.size()))
         seek_to_beat(transport, music, sections[static_cast<std::size_t>(current + 1)].first_beat);
-    for (int k = 0; k < 9 && k < static_cast<int>(sections.size()); ++k)
-        if (key_pressed['1' + k]) seek_to_beat(transport, music, sections[static_cast<std::size_t>(k)].first_beat);
+    std::string said;
+    for (int k = 0; k < 9; ++k) {
+        if (!key_pressed['1' + k]) continue;
+        if (k < static_cast<int>(sections.size()))
+            seek_to_beat(transport, music, sections[static_cast<std::size_t>(k)].first_beat);
+        else
+            said = "no section " + std::to_string(k + 1) + " to go to: 'assets/sections' names " +
+                   std::to_string(sections.size()) + ".";
+    }
     if (key_pressed['L']) {
         if (transport.looping) {
             transport.looping = false;
@@ -139,6 +146,7 @@ void apply_time_keys(Transport& transport, const bool (&key_pressed)[256], Music
             transport.loop_to = section_end(sections, current);
         }
     }
+    return said;
 }
 
 bool frame_needs_drawing(Transport& transport) {

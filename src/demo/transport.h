@@ -45,7 +45,9 @@ float transport_beat(Transport& transport, MusicPlayer& music);
 // Moves the music for the keys pressed during the last present (indexed by
 // virtual-key code): Space, Left, Right, Page Up, Page Down, Home, L, 1 to 9.
 // Every seek clamps to [0, 308]; a seek out of the loop ends the loop.
-void apply_time_keys(Transport& transport, const bool (&key_pressed)[256], MusicPlayer& music);
+// Returns what a key could not do (a section key past the last section) for
+// the user, or empty.
+std::string apply_time_keys(Transport& transport, const bool (&key_pressed)[256], MusicPlayer& music);
 // True when the frame at this beat must be composed: always while playing;
 // while paused only once after a move (the picture otherwise holds).
 bool frame_needs_drawing(Transport& transport);

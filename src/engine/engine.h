@@ -80,7 +80,7 @@ public:
 
     // Input state, valid between presents.
     MouseButton left, right, middle;
-    int wheel = 0;
+    int wheel = 0;  // notches of the last pump, away from the user positive
     bool key_down[256] = {};
     bool key_pressed[256] = {};
     // Went down during the last pump with Control (or Shift) held at that moment.

@@ -103,15 +103,39 @@ bool make_hud(Hud& hud) {
     return true;
 }
 
-// The lines shown: the overlay's when shown, then the notice while it lasts,
-// cut into rows of the panel's width.
-std::vector<std::string> shown_lines(const Hud& hud) {
-    std::vector<std::string> lines;
-    if (hud.shown) lines = hud.lines;
+// text onto the end of rows in pieces of at most columns characters, each
+// broken after the last space that fits where there is one.
+void add_wrapped(std::vector<std::string>& rows, const std::string& text, std::size_t columns) {
+    std::size_t at = 0;
+    do {
+        std::size_t length = std::min(columns, text.size() - at);
+        if (at + length < text.size()) {
+            const std::size_t space = text.rfind(' ', at + length);
+            if (space != std::string::npos && space > at) length = space - at;
+        }
+        rows.push_back(text.substr(at, length));
+        at += length;
+        while (at < text.size() && text[at] == ' ') ++at;  // a row never starts with the space it broke at
+    } while (at < text.size());
+}
+
+// The rows shown in a panel of columns x rows cells: the overlay's lines when
+// shown, then the notice while it lasts, wrapped. The notice keeps its rows;
+// the lines give up their last ones (the node costs) to it.
+std::vector<std::string> shown_rows(const Hud& hud, int columns, int rows) {
+    const auto width = static_cast<std::size_t>(columns), height = static_cast<std::size_t>(rows);
+    std::vector<std::string> notice;
     if (!hud.notice.empty() && std::chrono::steady_clock::now() < hud.notice_until)
-        for (std::size_t at = 0; at < hud.notice.size(); at += kHudColumns)
-            lines.push_back(hud.notice.substr(at, kHudColumns));
-    return lines;
+        add_wrapped(notice, hud.notice, width);
+    if (notice.size() > height) notice.resize(height);
+    std::vector<std::string> shown;
+    const std::size_t room = height - notice.size();
+    if (hud.shown)
+        for (std::size_t k = 0; k < hud.lines.size() && shown.size() < room; ++k)
+            add_wrapped(shown, hud.lines[k], width);
+    if (shown.size() > room) shown.resize(room);
+    shown.insert(shown.end(), notice.begin(), notice.end());
+    return shown;
 }
 
 // The text as a grid of character codes; returns the panel's size in cells.
@@ -144,16 +168,19 @@ void hud_bounds(int window_width, int window_height, int bounds[4]) {
 }
 
 void draw_hud(Hud& hud, int window_width, int window_height) {
-    const std::vector<std::string> lines = shown_lines(hud);
+    int bounds[4];
+    hud_bounds(window_width, window_height, bounds);
+    const int scale = hud_scale(window_height);
+    // The cells the window shows whole: a narrow one wraps what a wide one shows in a line.
+    const int fit_columns = std::clamp((bounds[2] / scale - 1) / kCellWidth, 1, kHudColumns);
+    const int fit_rows = std::clamp(bounds[3] / (kCellHeight * scale), 1, kHudRows);
+    const std::vector<std::string> lines = shown_rows(hud, fit_columns, fit_rows);
     if (lines.empty()) return;
     // A failed build keeps its program name, so it is tried and told once.
     if (hud.program == 0 && !make_hud(hud)) hud.shown = false;
     if (hud.vertex_array == 0) return;
     int columns = 0, rows = 0;
     upload_text(hud, lines, columns, rows);
-    int bounds[4];
-    hud_bounds(window_width, window_height, bounds);
-    const int scale = hud_scale(window_height);
     const int width = std::min(bounds[2], (columns * kCellWidth + 1) * scale);
     const int height = std::min(bounds[3], rows * kCellHeight * scale);
     const int top = bounds[1] + bounds[3];

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-// The panel holds at most this many characters a line and lines; longer
-// lines are cut and further lines dropped.
+// The panel holds at most this many characters a row and rows, fewer where
+// the window is too small to show them whole. A longer line wraps; rows
+// past the last are dropped, the notice's last of all.
 inline constexpr int kHudColumns = 64;
 inline constexpr int kHudRows = 12;
 
@@ -20,7 +21,8 @@ struct Hud {
     bool shown = false;      // Tab toggles it
     bool burned_in = false;  // also in the frames read back for a recording
     std::vector<std::string> lines;
-    // A message shown under the lines, even with the overlay hidden, until then.
+    // A message shown under the lines, even with the overlay hidden, until
+    // then; the last lines (the node costs) give up their rows to it.
     std::string notice;
     std::chrono::steady_clock::time_point notice_until{};
     // GL objects, made on the first draw; 0 until then and after free_hud.

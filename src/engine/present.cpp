@@ -84,8 +84,8 @@ bool Engine::pump_events() {
                 mouse_y = event.y;
                 break;
             case InputKind::wheel:
-                // One message per notch: the last one wins.
-                wheel = event.wheel_steps > 0 ? 1 : (event.wheel_steps < 0 ? -1 : 0);
+                // Every notch of the pump counts: quick notches are not lost between frames.
+                wheel += event.wheel_steps;
                 break;
             case InputKind::key_down:
                 if (event.system_key) {

@@ -60,27 +60,20 @@ drag() {  # x y dx [modifier]
     mousemove --window "$window" $(($1 + $3)) "$2" sleep 0.2 mouseup 1
   [ -z "${4:-}" ] || xdotool keyup "$4"
 }
-# The caretaker's (entry 14) scale at beat 102 in a direction file, as the
-# demo evaluates its keys.
+# The caretaker's (entry 14) last scale key up to beat 102 in a direction
+# file: his scale there, as it holds still from beat 44 to 176.
 scale_at_102() {
-  tr -s ' \t\r\n' '\n' < "$1" | awk -v entry=14 -v beat=102 '
+  tr -s ' \t\r\n' '\n' < "$1" | awk '
     NF { token[n++] = $1 }
     END {
       at = 1
-      for (e = 0; e <= entry; ++e) {
+      for (entry = 0; entry <= 14; ++entry) {
         at += 2
-        for (list = 0; list < 4; ++list) {
-          if (e == entry && list == 3) {
-            keys = token[at]
-            for (k = 0; k < keys; ++k) { value[k] = token[at + 1 + 2 * k]; time[k] = token[at + 2 + 2 * k] }
-          }
-          at += 1 + token[at] * (list < 2 ? 4 : 2)
-        }
+        for (list = 0; list < 3; ++list) at += 1 + token[at] * (list < 2 ? 4 : 2)
+        if (entry < 14) at += 1 + 2 * token[at]
       }
-      for (i = 0; i < keys - 1 && beat > time[i] + 0; ++i) {}
-      f = i == 0 || time[i] == time[i - 1] ? 1 : (beat - time[i - 1]) / (time[i] - time[i - 1])
-      f = f < 0 ? 0 : f > 1 ? 1 : f
-      print i == 0 ? value[0] : (1 - f) * value[i - 1] + f * value[i]
+      for (k = 0; k < token[at] && token[at + 2 + 2 * k] <= 102; ++k) value = token[at + 1 + 2 * k]
+      print value
     }'
 }
 # The window's picture as one gray byte a pixel.

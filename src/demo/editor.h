@@ -35,6 +35,10 @@ Editor start_editor(bool on);
 // Ctrl+Z/Y) at beat t; never in a render. True when the direction file was
 // written (the caller reloads it when no asset watch does).
 bool edit_with_input(Editor& editor, DemoScene& scene, float t);
+// After a reload that moved or removed entries (moves: where each old
+// record went, -1: gone): a layer's selection follows its entry, or is
+// cleared when the entry is gone; a camera is a place in the file and stays.
+void follow_entry_moves(Editor& editor, const std::vector<int>& moves);
 // The overlay's lines: edit mode, the selection and its values at t.
 std::vector<std::string> editor_lines(const Editor& editor, const DemoScene& scene, float t);
 // The record the click at window pixel (x, y) selects at t: the topmost

@@ -182,7 +182,7 @@ target_link_libraries(velmora PRIVATE velmora_app ${VELMORA_WIN32_DIALOG_LIBRARI
 set_target_properties(velmora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 # velmora_layer.exe, shipped beside it; run once under Wine on a picture of
-# its own: the layer's files and entry written, a name in use refused.
+# its own: the layer's files and entry written.
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/layer ${PROJECT_BINARY_DIR}/tools/layer)
 add_test(NAME velmora_layer_tool COMMAND bash ${tests}/windows/layer_tool_test.sh ${VELMORA_WINE_SESSION}
   $<TARGET_FILE:velmora_layer> ${PROJECT_SOURCE_DIR})

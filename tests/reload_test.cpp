@@ -251,4 +251,9 @@ TEST_F(ReloadTest, EntriesAddedRemovedAndMovedBuildAndFreeTheirLayersAtOnce) {
     follow_entry_moves(editor, scene->entry_moves);
     EXPECT_EQ(editor.selected, -1);
     EXPECT_FALSE(has_buffer("vahtimestari.verts"));
+
+    // A description saved beside the new layer's mesh applies to it.
+    write_file("assets/gfx/testbox.layer", "cull none\n");
+    EXPECT_TRUE(reload_asset("assets/gfx/testbox.layer", *scene));
+    EXPECT_EQ(node("testbox.render").cull_face, 0u);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# velmora_layer.exe under Wine, once on a green disk in an asset folder of
-# its own: the mesh, pose, shader and entry are written, the mesh naming
-# its picture with "/"; and a name in use is refused, writing nothing.
+# velmora_layer.exe under Wine, once, on a green disk in an asset folder of
+# its own, named the Windows way: the mesh, pose, shader and entry are
+# written, the mesh naming its picture with "/" (the refusals are
+# layer_tool_test's, on Linux).
 #   layer_tool_test.sh SESSION_DIR VELMORA_LAYER_EXE SOURCE_DIR
 set -euo pipefail
 session=$1
@@ -16,12 +17,6 @@ cp "$source/assets/direction" "$scratch/assets/direction"
 cd "$scratch"
 ffmpeg -v error -f lavfi -i color=c=black:s=128x128,format=rgba \
   -vf "geq=r=0:g=200:b=0:a='if(lte(hypot(X-63.5\,Y-63.5)\,56)\,255\,0)'" -frames:v 1 assets/gfx/uusi/pallo.png
-
-status=0
-"${run[@]}" "$exe" 'assets\gfx\uusi\pallo.png' kori > out.txt 2>&1 || status=$?
-[ "$status" -eq 1 ] && grep -q "the name 'kori' is in use by entry 11; nothing was written." out.txt ||
-  { cat out.txt; fail "a name in use was not refused (exit $status)"; }
-cmp -s "$source/assets/direction" assets/direction && [ ! -e assets/gfx/uusi/pallo.luu ] || fail "the refusal wrote"
 
 "${run[@]}" "$exe" 'assets\gfx\uusi\pallo.png' > out.txt 2>&1 || { cat out.txt; fail "velmora_layer.exe failed"; }
 grep -q "^velmora_layer: 'pallo' is entry 22 of " out.txt || { cat out.txt; fail "it said the above"; }

@@ -94,7 +94,7 @@ build_windows() {
 case "$mode" in
   "" | demo)
     configure_linux OFF
-    cmake --build build -j"$(nproc)" --target velmora
+    cmake --build build -j"$(nproc)" --target velmora velmora_layer
     if [ "$mode" = demo ]; then exec build/velmora "$@"; fi ;;
   test)
     configure_linux ON
@@ -119,8 +119,8 @@ case "$mode" in
     ls -l build-windows/velmora.exe build-windows/velmora-windows.zip 2>/dev/null || true ;;
   package)
     configure_linux OFF
-    # What the package installs: the program and its icons.
-    cmake --build build -j"$(nproc)" --target velmora velmora_icons
+    # What the package installs: the programs and the icons.
+    cmake --build build -j"$(nproc)" --target velmora velmora_layer velmora_icons
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
     # libarchive names the files in the locale's encoding: the assets'
     # non-ASCII names need UTF-8 (a fresh system may have no locale set).

@@ -61,8 +61,8 @@ foreach(notice ${VELMORA_WINDOWS_LICENSES})
   endif()
 endforeach()
 
-# build-windows/velmora-windows.zip: velmora.exe, assets/, README.txt and
-# LICENSES/, what a Windows user unpacks and double-clicks. Made whenever a
+# build-windows/velmora-windows.zip: velmora.exe, velmora_layer.exe,
+# assets/, README.txt and LICENSES/, what a Windows user unpacks and double-clicks. Made whenever a
 # velmora target exists. The build tree's velmora-source-tree.txt stays out.
 function(velmora_windows_zip)
   if(NOT TARGET velmora)
@@ -85,14 +85,15 @@ function(velmora_windows_zip)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${zip}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/LICENSES
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:velmora> ${stage}/velmora.exe
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:velmora_layer> ${stage}/velmora_layer.exe
     # The debugging information stays in build-windows/velmora.exe.
-    COMMAND ${CMAKE_STRIP} --strip-debug ${stage}/velmora.exe
+    COMMAND ${CMAKE_STRIP} --strip-debug ${stage}/velmora.exe ${stage}/velmora_layer.exe
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets ${stage}/assets
     COMMAND ${CMAKE_COMMAND} -E copy ${readme} ${stage}/README.txt
     ${copy_licenses}
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip
-      velmora.exe README.txt LICENSES assets
-    DEPENDS velmora ${assets} ${readme} ${license_sources}
+      velmora.exe velmora_layer.exe README.txt LICENSES assets
+    DEPENDS velmora velmora_layer ${assets} ${readme} ${license_sources}
     COMMENT "Packing velmora-windows.zip")
   add_custom_target(windows_zip ALL DEPENDS ${zip})
   # What the zip holds, the version and icon sizes velmora.exe carries, and

@@ -181,6 +181,13 @@ add_executable(velmora ${src}/app/main.cpp)
 target_link_libraries(velmora PRIVATE velmora_app ${VELMORA_WIN32_DIALOG_LIBRARIES} velmora_warnings)
 set_target_properties(velmora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
+# velmora_layer.exe, shipped beside it; run once under Wine on a picture of
+# its own: the layer's files and entry written.
+add_subdirectory(${PROJECT_SOURCE_DIR}/tools/layer ${PROJECT_BINARY_DIR}/tools/layer)
+add_test(NAME velmora_layer_tool COMMAND bash ${tests}/windows/layer_tool_test.sh ${VELMORA_WINE_SESSION}
+  $<TARGET_FILE:velmora_layer> ${PROJECT_SOURCE_DIR})
+set_tests_properties(velmora_layer_tool PROPERTIES FIXTURES_REQUIRED wine_session LABELS wine TIMEOUT 60)
+
 # velmora.exe under Wine: the banner of a short windowed run, the loader's
 # box (answered with Enter) when there is no 4.5 context, the box that names
 # the folders searched when there are no assets, and a click and a drag in

@@ -1,5 +1,5 @@
 # Run by cpack on its staging tree before the .deb is made; does what
-# Debian's packaging tools do after "make install": the manual page and the
+# Debian's packaging tools do after "make install": the manual pages and the
 # long documents are compressed with gzip -9n (no name or time stored, so
 # the same files give the same bytes), and a native package gets its
 # changelog.
@@ -17,7 +17,9 @@ file(WRITE "${doc}/changelog" "${CPACK_PACKAGE_NAME} (${CPACK_PACKAGE_VERSION}) 
  -- ${CPACK_PACKAGE_CONTACT}  ${date}
 ")
 
-foreach(file "${usr}/share/man/man6/velmora.6" "${doc}/README.md" "${doc}/changelog")
+foreach(file "${usr}/share/man/man6/velmora.6" "${usr}/share/man/man1/velmora_layer.1"
+    "${usr}/share/man/man5/velmora-direction.5" "${usr}/share/man/man5/velmora-mesh.5"
+    "${usr}/share/man/man5/velmora-layer.5" "${doc}/README.md" "${doc}/changelog")
   execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "gzip failed on '${file}'")

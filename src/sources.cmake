@@ -48,6 +48,7 @@ set(VELMORA_DEMO_READER_SOURCES
   demo/pose_blend.cpp
   demo/direction_reader.cpp
   demo/direction_writer.cpp
+  demo/layer_description.cpp
 )
 set(VELMORA_DEMO_SOURCES
   demo/timeline.cpp
@@ -65,6 +66,7 @@ set(VELMORA_DEMO_SOURCES
   demo/transport.cpp
   demo/author_overlay.cpp
   demo/reload.cpp
+  demo/entry_changes.cpp
 )
 set(VELMORA_APP_SOURCES
   app/command_line.cpp

@@ -102,18 +102,15 @@ TEST_F(DemoProgramTest, TheEncoderBesideTheProgramIsFoundFromAnotherFolder) {
         << missing.output;
 }
 
-TEST_F(DemoProgramTest, MissingResourceEndsTheDemoNamingIt) {
-    // Without "vahtimestari" nobody registers the bloom images the cross-fade needs.
+TEST_F(DemoProgramTest, WithoutTheLayerThatGlowsTheDemoRunsClean) {
+    // The graph makes the bloom images itself; no layer has to.
     std::string direction = read_file("assets/direction");
     direction.replace(direction.find("vahtimestari assets/gfx/popotit/vahtimestari"), 44,
                       "testbox assets/gfx/testbox");
     write_file("assets/direction", direction);
     const auto run = run_command(headless("--resolution 64x48 --windowed --frames 2"));
-    EXPECT_EQ(run.exit_code, 1) << run.output;
-    EXPECT_NE(run.output.find("ORVANE (velmora) ERROR: the demo needs the image 'bloom', which no asset registered "
-                              "(invalid map<K, T> key)."),
-              std::string::npos)
-        << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
 }
 
 TEST_F(DemoProgramTest, InterruptedRenderLeavesACompleteFileAndKilledOneAReadableFile) {

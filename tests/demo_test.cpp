@@ -174,6 +174,20 @@ TEST_F(DemoTest, FramesStartFromTheSceneClearColour) {
     EXPECT_EQ(corner_green("secondary"), bare.y);
 }
 
+// Nothing of the graph hangs on a layer: with no layer that writes bloom
+// and none that reads the basket's picture, it builds and draws.
+TEST_F(DemoTest, ADirectionWithoutTheGlowingLayerOrTheBasketStartsAndDraws) {
+    const std::string text = read_file("assets/direction");
+    write_file("assets/direction", "10" + text.substr(2, text.find("pilotti assets/") - 2) +
+                                       "testbox assets/gfx/testbox\n1 0.5 0.3 0 0\n0\n0\n1 0.3 0\n");
+    LogCapture log;
+    ASSERT_TRUE(build_demo_graph(*scene));
+    compose_frame(*scene, 1.0f);
+    compose_frame(*scene, 9.0f);  // two cameras and the cross-fade
+    EXPECT_EQ(scene->layers.size(), 1u);
+    EXPECT_EQ(log.text().find("ERROR"), std::string::npos) << log.text();
+}
+
 TEST_F(DemoTest, ParticlesAreEmittedIntoTheRing) {
     ASSERT_TRUE(build_demo_graph(*scene));
     compose_frame(*scene, 1.0f);  // emitter 1 emits 0.05 x 10000, emitter 3 a negative rate

@@ -91,3 +91,23 @@ TEST(DirectionWriter, TextThatDoesNotReadAndFailedWritesLeaveEverythingAsItWas) 
     EXPECT_TRUE(replace_file("kept_direction", "new", error));
     EXPECT_EQ(read_file("kept_direction"), "new");
 }
+
+TEST(DirectionWriter, ANewEntryFollowsTheLastOneAndOnlyTheCountChangesBeforeIt) {
+    // A file with bytes after its last entry that the reader never reads.
+    const std::string text = "2\na q 0 0 0 0\nbox assets/gfx/box\n1 0 0 0 0\n0 0 0\nleft over\n";
+    NewEntry entry{"pallo", "assets/gfx/uusi/pallo", {0.5f, 0.1f, -1.1f}, 0.36667f};
+    const KeyEditResult added = append_entry(text, entry);
+    ASSERT_EQ(added.error, "");
+    EXPECT_EQ(added.text, "3\na q 0 0 0 0\nbox assets/gfx/box\n1 0 0 0 0\n0 0 0\n"
+                          "pallo assets/gfx/uusi/pallo\n1\n  0.50000 0.10000 -1.10000 0.0000\n0\n0\n1\n  0.36667 0.0000\n"
+                          "left over\n");
+    write_file("written_direction", added.text);
+    std::vector<Animation> animations;
+    std::vector<DirectionEntry> entries;
+    ASSERT_EQ(read_direction_file("written_direction", animations, entries), ReadStatus::complete);
+    EXPECT_EQ(entries.back(), (DirectionEntry{"pallo", "assets/gfx/uusi/pallo"}));
+    EXPECT_FLOAT_EQ(animations.back().scale.value_at(0), 0.36667f);
+    // Text the reader would stop in is refused, naming where.
+    EXPECT_EQ(append_entry("2\na q 0 0 0 0\nbox assets/gfx/box\n1 0 0\n", entry).error, "entry 1's position keys do not read");
+    EXPECT_EQ(append_entry("", entry).error, "the file does not begin with an entry count");
+}

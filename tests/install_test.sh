@@ -12,7 +12,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix=$scratch/prefix
 
 cmake --install "$build" --prefix "$prefix" > "$scratch/install.log"
-for file in bin/velmora share/velmora/assets/direction share/velmora/assets/track.mp3 \
+for file in bin/velmora bin/velmora_layer share/man/man1/velmora_layer.1 \
+    share/man/man5/velmora-{direction,mesh,layer}.5 share/velmora/assets/direction share/velmora/assets/track.mp3 \
     share/velmora/assets/shaders/final.glsl share/applications/velmora.desktop \
     share/icons/hicolor/{32x32,64x64,128x128}/apps/velmora.png share/man/man6/velmora.6 \
     share/doc/velmora/README.md share/doc/velmora/copyright; do

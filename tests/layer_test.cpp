@@ -113,40 +113,37 @@ TEST_F(LayerTest, LoadingScreenSetsCameraGradingAndLoad) {
     EXPECT_EQ(recorded_sampler(node("pilotti.render"), "mask"), anisotropic);
 }
 
-TEST_F(LayerTest, SamplersCullingAndBloomByWholeName) {
+TEST_F(LayerTest, TheDescriptionNotTheNameGivesSamplersCullingAndBloom) {
     write_test_scene("two_layers.direction");
-    std::filesystem::create_directories("assets/shaders");
-    for (const char* name : {"kupla1", "kupla", "alus", "alusta", "liukuhihna_päädyt"}) {
-        // The names are UTF-8 ("päädyt"), as the program reads them.
-        std::filesystem::copy_file("assets/shaders/testbox.glsl",
-                                   utf8_path(std::string("assets/shaders/") + name + ".glsl"),
+    for (const char* mesh : {"mirrored", "plain"}) {
+        write_file(std::string("assets/gfx/") + mesh + ".luu", read_file("assets/gfx/testbox.luu"));
+        write_file(std::string("assets/gfx/") + mesh + ".ele", read_file("assets/gfx/testbox.ele"));
+    }
+    write_file("assets/gfx/mirrored.layer", "# both sides, mirrored\nsampler anisotropic_mirrored\n  cull none  \n");
+    // Names that once chose samplers and culling choose nothing now; the bloom layer is not called so either.
+    for (const char* name : {"alus", "liukuhihna_päädyt", "glow"}) {
+        const std::string from = std::string("assets/shaders/") + (name == std::string("glow") ? "vahtimestari" : "testbox");
+        std::filesystem::copy_file(utf8_path(from + ".glsl"), utf8_path(std::string("assets/shaders/") + name + ".glsl"),
                                    std::filesystem::copy_options::overwrite_existing);
     }
-    animations.resize(6);
+    animations.resize(3);
     LogCapture log;
     std::vector<Layer> built;
-    const char* names[] = {"kupla1", "kupla", "alus", "alusta", "liukuhihna_päädyt", "vahtimestari"};
-    for (std::size_t i = 0; i < 5; ++i) built.emplace_back(animations[i], names[i], "assets/gfx/testbox", *engine);
-    // The bloom layer keeps the scene's own shader, which has "out_bloom".
-    built.emplace_back(animations[5], names[5], "assets/gfx/popotit/vahtimestari", *engine);
-    EXPECT_EQ(recorded_sampler(node("kupla1.render"), "image"), nearest);
-    EXPECT_EQ(recorded_sampler(node("kupla.render"), "image"), anisotropic);
-    EXPECT_EQ(recorded_sampler(node("alus.render"), "image"), anisotropic_mirrored);
-    EXPECT_EQ(recorded_sampler(node("alusta.render"), "image"), anisotropic);
+    built.emplace_back(animations[0], "liukuhihna_päädyt", "assets/gfx/mirrored", *engine);
+    built.emplace_back(animations[1], "alus", "assets/gfx/plain", *engine);
+    built.emplace_back(animations[2], "glow", "assets/gfx/popotit/vahtimestari", *engine);
+    EXPECT_EQ(recorded_sampler(node("liukuhihna_päädyt.render"), "image"), anisotropic_mirrored);
     EXPECT_EQ(node("liukuhihna_päädyt.render").cull_face, 0u);
-    EXPECT_EQ(node("alusta.render").cull_face, static_cast<GLenum>(GL_BACK));
-    // "alus" asks for its extra pictures, which this scene lacks: each is named.
-    // With the decoder's reason, which each system words its own way.
-    EXPECT_NE(log.text().find("ORVANE (image:250) ERROR: Image 'assets/gfx/taustat/maa.tif' couldn't be loaded: "),
-              std::string::npos)
-        << log.text();
+    EXPECT_EQ(recorded_sampler(node("alus.render"), "image"), anisotropic);
+    EXPECT_EQ(node("alus.render").cull_face, static_cast<GLenum>(GL_BACK));
+    EXPECT_EQ(log.text().find("ORVANE (layer)"), std::string::npos) << log.text();
 
     // Drawn into "primary", the bloom layer writes its bloom into
     // "bloom_primary"; drawn into "screen", into "bloom". After each draw the
     // two outputs point at "screen" and "bloom" again.
     make_image("primary", kWidth, kHeight, kFormatRgba32f);
-    Layer& bloom_layer = built[5];
-    const Node& render = node("vahtimestari.render");
+    Layer& bloom_layer = built[2];
+    const Node& render = node("glow.render");
     const auto output_attachment = [&](const char* output) {
         const GLint location = glGetProgramResourceLocation(render.program, GL_PROGRAM_OUTPUT, output);
         return attachment_of(render, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(location));
@@ -170,6 +167,59 @@ TEST_F(LayerTest, SamplersCullingAndBloomByWholeName) {
     EXPECT_NEAR(screen_texel(kWidth / 2, kHeight / 2).y, 1.0f, 0.02f);
     EXPECT_EQ(render.width, kWidth);
     EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(LayerTest, BadDescriptionLinesAreNamedAndShowTheFallbackUntilASaveMendsThem) {
+    write_test_scene("two_layers.direction");
+    write_file("assets/gfx/basket.luu", read_file("assets/gfx/testbox.luu"));
+    write_file("assets/gfx/basket.ele", read_file("assets/gfx/testbox.ele"));
+    std::filesystem::copy_file("assets/shaders/kori.glsl", "assets/shaders/basket.glsl");
+    write_file("assets/gfx/basket.layer",
+               "picture akkuna1 assets/gfx/gone.png\n"
+               "picture akkuna2 assets/gfx/testbox.png fuzzy\n"
+               "picture akkuna3\n"
+               "glow 3\n"
+               "sampler\n");
+    Animation animation;
+    LogCapture log;
+    Layer basket(animation, "basket", "assets/gfx/basket", *engine);
+    ASSERT_TRUE(basket.usable());
+    const std::string file = "ORVANE (layer) ERROR: Layer description 'assets/gfx/basket.layer' line ";
+    for (const std::string line :
+         {"2: no sampler 'fuzzy' (nearest_clamp, nearest, nearest_mipmap, linear, linear_mipmap, anisotropic, "
+          "anisotropic_mirrored); 'akkuna2' shows the fallback picture.",
+          "3: expected 'picture UNIFORM FILE [SAMPLER]', found 'picture akkuna3'; 'akkuna3' shows the fallback picture.",
+          "4: no setting 'glow' (sampler, picture, bloom, cull); the line is left out.",
+          "5: expected 'sampler SAMPLER', found 'sampler'; 'image' shows the fallback picture.",
+          "1: picture 'assets/gfx/gone.png' couldn't be loaded; 'akkuna1' shows the fallback picture."})
+        EXPECT_TRUE(log.has_line(file + line)) << line << "\n" << log.text();
+    const Node& render = node("basket.render");
+    const auto handle_of = [&](const char* uniform) {
+        for (const NodeTexture& recorded : render.textures)
+            if (recorded.name == uniform) return decode_texture_handle(recorded.handle).texture;
+        return 0u;
+    };
+    const GLuint fallback = image("layer.fallback").texture;
+    EXPECT_EQ(handle_of("image"), fallback);
+    EXPECT_EQ(handle_of("akkuna2"), fallback);
+    EXPECT_EQ(handle_of("akkuna3"), fallback);
+    EXPECT_EQ(image("gone.png").width, 0);  // its one transparent texel
+    clear_screen();
+    basket.draw(0.0f, Matrix4::identity(), "screen", "bloom");
+    EXPECT_NEAR(screen_texel(kWidth * 3 / 8, kHeight * 5 / 8).x, 0.01f, 1e-4f);  // nothing shows
+
+    // Saved mended, with one window fewer: the picture shows, nearest, the window dropped is the fallback.
+    write_file("assets/gfx/basket.layer", "sampler nearest\npicture akkuna1 assets/gfx/testbox.png\n");
+    log.clear();
+    basket.reload_description(*engine);
+    EXPECT_EQ(log.text().find("ERROR"), std::string::npos) << log.text();
+    EXPECT_EQ(recorded_sampler(render, "image"), nearest);
+    EXPECT_EQ(handle_of("image"), image("testbox.png").texture);
+    EXPECT_EQ(handle_of("akkuna1"), image("testbox.png").texture);
+    EXPECT_EQ(handle_of("akkuna2"), fallback);
+    clear_screen();
+    basket.draw(0.0f, Matrix4::identity(), "screen", "bloom");
+    EXPECT_GT(screen_texel(kWidth * 3 / 8, kHeight * 5 / 8).x, 0.5f);  // the box's red quarter
 }
 
 TEST_F(LayerTest, RebindReadsNoFileAndDrawsTheSame) {

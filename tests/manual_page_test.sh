@@ -2,7 +2,7 @@
 # The manual page as the build makes it: it renders without a single
 # warning, and it has an entry for every option --help names, every key of
 # the README's key table, every environment variable the sources read and
-# every exit status.
+# every exit status; the other pages render and carry their examples.
 #   manual_page_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -42,6 +42,21 @@ done
 
 for status in 0 1 2 130 143; do
   tagged 'EXIT STATUS' "$status" || miss "EXIT STATUS has no entry for $status"
+done
+# The layer tool's page and the asset formats' pages: each renders without
+# a warning and has its worked example; the description's page names every
+# setting and every sampler the reader knows.
+for name in velmora_layer.1 velmora-direction.5 velmora-mesh.5 velmora-layer.5; do
+  other=$build/packaging/$name
+  LC_ALL=C.UTF-8 groff -ww -man -Tutf8 -P -cbou "$other" > "$scratch/other.txt" 2> "$scratch/other.log" || true
+  [ ! -s "$scratch/other.log" ] || { cat "$scratch/other.log" >&2; miss "$name has the warnings above"; }
+  grep -q '^EXAMPLE$' "$scratch/other.txt" || miss "$name has no EXAMPLE"
+done
+LC_ALL=C.UTF-8 groff -man -Tutf8 -P -cbou "$build/packaging/velmora-layer.5" > "$scratch/layer.txt" 2> /dev/null
+samplers=$(sed -n '/kSamplerNames\[/,/};/p' "$source/src/demo/layer_description.cpp" | grep -oE '"[a-z_]+"' | tr -d '"')
+[ "$(echo "$samplers" | wc -l)" -eq 7 ] || miss "no seven sampler names in layer_description.cpp: $samplers"
+for word in sampler picture bloom cull $samplers; do
+  grep -qw -- "$word" "$scratch/layer.txt" || miss "velmora-layer(5) does not name '$word'"
 done
 [ "$failed" -eq 0 ] || exit 1
 echo "manual page test passed"

@@ -30,13 +30,14 @@ done
 dpkg-deb -x "$deb" "$scratch/root"
 (cd "$scratch/root" && find . -type f -o -type l | sort) > "$scratch/files"
 {
-  printf '%s\n' ./usr/bin/velmora ./usr/share/applications/velmora.desktop \
+  printf '%s\n' ./usr/bin/velmora ./usr/bin/velmora_layer ./usr/share/applications/velmora.desktop \
+    ./usr/share/man/man1/velmora_layer.1.gz ./usr/share/man/man5/velmora-{direction,mesh,layer}.5.gz \
     ./usr/share/icons/hicolor/{32x32,64x64,128x128}/apps/velmora.png ./usr/share/man/man6/velmora.6.gz \
     ./usr/share/doc/velmora/{README.md.gz,changelog.gz,copyright}
   (cd "$source" && find assets -type f | sed 's|^|./usr/share/velmora/|')
 } | sort > "$scratch/expected"
 diff "$scratch/expected" "$scratch/files" || fail "the package's files differ from the list above"
-for file in usr/share/man/man6/velmora.6.gz usr/share/doc/velmora/changelog.gz; do
+for file in usr/share/man/man6/velmora.6.gz usr/share/man/man5/velmora-layer.5.gz usr/share/doc/velmora/changelog.gz; do
   gzip -t "$scratch/root/$file" || fail "$file is not gzip"
 done
 

@@ -1,5 +1,5 @@
-// The demo's own assets: every file the direction and the layers' binding
-// table name exists and reads whole, every picture decodes, every shader
+// The demo's own assets: every file the direction and the layers'
+// descriptions name exists and reads whole, every picture decodes, every shader
 // builds, the choreography keeps its promises (placeholder records, two
 // rigged characters, cross-fades), and the whole demo starts without a
 // warning and draws a picture that is neither blank nor broken at every
@@ -18,6 +18,7 @@
 #include "demo/demo.h"
 #include "demo/direction_reader.h"
 #include "demo/emission.h"
+#include "demo/layer_description.h"
 #include "demo/timeline.h"
 #include "assets/asset_path.h"
 #include "gl/gl_loader.h"
@@ -27,26 +28,6 @@
 #include "support/log_capture.h"
 
 namespace {
-
-// The pictures the layers bind besides their own: (layer, file), with
-// "<path>" standing for the layer's path prefix.
-const std::pair<const char*, const char*> kExtraPictures[] = {
-    {"pilotti", "<path>_maski.png"},
-    {"pisara", "assets/gfx/randomtaustoi/sade002.tif"},
-    {"alus", "assets/gfx/alus/avaruusalus-normals.png"},
-    {"alus", "assets/gfx/taustat/maa.tif"},
-    {"alus", "assets/gfx/alus/alus_z.png"},
-    {"pylly", "<path>-normals.png"},
-    {"pylly", "assets/gfx/alus/pylly_z.png"},
-    {"maa", "assets/gfx/taustat/avaruus.tif"},
-    {"liukuhihna_jatkuva", "assets/gfx/alus/liukuhihna_jatkuva_z.png"},
-    {"liukuhihna_päädyt", "assets/gfx/alus/liukuhihna_päädyt_z.png"},
-    {"kori", "assets/gfx/alus/ikkuna1.png"},
-    {"kori", "assets/gfx/alus/ikkuna2.png"},
-    {"kori", "assets/gfx/alus/ikkuna3.png"},
-    {"kasvisto", "assets/gfx/randomtaustoi/silkkikoteloraportti.tif"},
-    {"vahtimestari", "assets/gfx/popotit/vahtimestari_bloom.png"},
-};
 
 const char* const kGraphShaders[] = {"final", "kori_fade", "clearer", "simulate_particles", "emit_particles",
                                      "draw_particles"};
@@ -65,8 +46,13 @@ Direction read_direction() {
     return d;
 }
 
-std::string extra_file(const std::string& pattern, const std::string& path) {
-    return pattern.rfind("<path>", 0) == 0 ? path + pattern.substr(6) : pattern;
+// The pictures a layer's description names besides its own; none of its lines is bad.
+std::vector<std::string> described_pictures(const std::string& path) {
+    std::vector<std::string> problems, files;
+    for (const DescribedPicture& picture : read_layer_description(layer_description_file(path), problems).pictures)
+        files.push_back(picture.file);
+    EXPECT_TRUE(problems.empty()) << path << ": " << (problems.empty() ? "" : problems[0]);
+    return files;
 }
 
 struct LayerFiles {
@@ -84,8 +70,6 @@ LayerFiles read_layer_files(const std::string& path) {
     files.pose_status = load_pose_file(path + ".ele", files.angles, files.scales, files.offsets);
     return files;
 }
-
-bool is_placeholder(const DirectionEntry& e) { return e.name == "a" && e.path == "q"; }
 
 }  // namespace
 
@@ -119,8 +103,9 @@ TEST(ProductionAssets, DirectionAndLayerFilesReadWholeAndKeepTheirPromises) {
             EXPECT_EQ(std::filesystem::path(m.image_path).filename(), "kori.tif");
         }
     }
-    for (const auto& [layer, pattern] : kExtraPictures)
-        EXPECT_TRUE(std::filesystem::exists(asset_path(extra_file(pattern, d.layers.at(layer))))) << pattern;
+    for (const auto& [name, path] : d.layers)
+        for (const std::string& file : described_pictures(path))
+            EXPECT_TRUE(std::filesystem::exists(asset_path(file))) << path << ": " << file;
 
     // Camera 1's pose track: every change of camera between neighbouring keys is a cross-fade.
     int fades = 0;
@@ -143,7 +128,8 @@ TEST_F(ProductionGlTest, EveryPictureDecodesAndEveryShaderBuilds) {
     const Direction d = read_direction();
     std::set<std::string> pictures;
     for (const auto& [name, path] : d.layers) pictures.insert(read_layer_files(path).mesh.image_path);
-    for (const auto& [layer, pattern] : kExtraPictures) pictures.insert(extra_file(pattern, d.layers.at(layer)));
+    for (const auto& [name, path] : d.layers)
+        for (std::string& file : described_pictures(path)) pictures.insert(std::move(file));
     for (const std::string& file : pictures) {
         const Image& picture = load_image("test:" + file, file, true);
         EXPECT_GT(picture.width, 0) << file;

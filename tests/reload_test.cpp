@@ -11,6 +11,7 @@
 
 #include "base/log.h"
 #include "demo/demo.h"
+#include "demo/editor.h"
 #include "demo/reload.h"
 #include "graph/registry.h"
 #include "graph/shader_include.h"
@@ -199,4 +200,60 @@ TEST_F(ReloadTest, BadFilesKeepWhatWasReadAndIncludedFilesRebuildTheirUsers) {
         EXPECT_EQ(image("vahtimestari.png").texture, texture);
     }
     EXPECT_FALSE(reload_asset("assets/gfx/unused.png", *scene));
+}
+
+TEST_F(ReloadTest, EntriesAddedRemovedAndMovedBuildAndFreeTheirLayersAtOnce) {
+    Editor editor = start_editor(true);
+    editor.selected = 10;  // the caretaker
+    const GLuint caretaker = node("vahtimestari.render").program;
+    const GLuint basket_buffer = buffer("kori.verts").id, window = image("ikkuna1.png").texture;
+    const std::string text = read_file("assets/direction");
+    const auto entry = [&](const std::string& name) {
+        const auto at = text.find(name + " assets/");
+        return text.substr(at, text.find('\n', text.find("\n1   0.3 0", at) + 1) + 1 - at);
+    };
+    // The basket's entry goes, the pilot and the caretaker change places, a box comes last.
+    write_file("assets/direction", "12" + text.substr(2, text.find("pilotti assets/") - 2) + entry("vahtimestari") +
+                                       entry("pilotti") + "testbox assets/gfx/testbox\n1 0.5 0.3 0 0\n0\n0\n1 0.3 0\n");
+    log.clear();
+    EXPECT_TRUE(reload_asset("assets/direction", *scene));
+    EXPECT_TRUE(log.has_line("ORVANE: layer 'kori' is freed.")) << log.text();
+    EXPECT_TRUE(log.has_line("ORVANE: layer 'testbox' (entry 11) is built.")) << log.text();
+    std::vector<std::string> names;
+    for (const Layer& layer : scene->layers) names.push_back(layer.name + "@" + std::to_string(layer.animation - scene->animations.data()));
+    EXPECT_EQ(names, (std::vector<std::string>{"vahtimestari@9", "pilotti@10", "testbox@11"}));
+    EXPECT_EQ(node("vahtimestari.render").program, caretaker);  // moved, not built again
+    EXPECT_THROW(node("kori.render"), MissingResource);
+    EXPECT_FALSE(has_buffer("kori.verts"));
+    EXPECT_FALSE(glIsBuffer(basket_buffer));
+    EXPECT_FALSE(has_image("ikkuna1.png"));
+    EXPECT_FALSE(glIsTexture(window));
+    EXPECT_TRUE(has_image("kori.tif"));  // the cross-fade still shows it
+    follow_entry_moves(editor, scene->entry_moves);
+    EXPECT_EQ(editor.selected, 9);
+
+    // The frame draws the new list, and nothing refers to what was freed.
+    while (glGetError() != GL_NO_ERROR) {}
+    compose_frame(*scene, 1.0f);
+    compose_frame(*scene, 9.0f);  // two cameras
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(log.text().find("ERROR"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("WARNING"), std::string::npos) << log.text();
+
+    // Keys alone: the layers and the selection stay; the caretaker's entry gone clears it.
+    scene->entry_moves.clear();
+    write_file("assets/direction", replaced(read_file("assets/direction"), "testbox assets/gfx/testbox\n1 0.5", "testbox assets/gfx/testbox\n1 0.6"));
+    EXPECT_TRUE(reload_asset("assets/direction", *scene));
+    EXPECT_TRUE(scene->entry_moves.empty());
+    EXPECT_EQ(node("vahtimestari.render").program, caretaker);
+    write_file("assets/direction", replaced(read_file("assets/direction"), "vahtimestari assets/", "pilotti assets/"));
+    EXPECT_TRUE(reload_asset("assets/direction", *scene));
+    follow_entry_moves(editor, scene->entry_moves);
+    EXPECT_EQ(editor.selected, -1);
+    EXPECT_FALSE(has_buffer("vahtimestari.verts"));
+
+    // A description saved beside the new layer's mesh applies to it.
+    write_file("assets/gfx/testbox.layer", "cull none\n");
+    EXPECT_TRUE(reload_asset("assets/gfx/testbox.layer", *scene));
+    EXPECT_EQ(node("testbox.render").cull_face, 0u);
 }

@@ -24,7 +24,9 @@ namespace {
 
 constexpr LogSite kDemoLogSite{"demo", 0};
 
-void wire_cross_fade() {
+void wire_cross_fade(const Engine& engine) {
+    // The bloom images, unless a layer that writes bloom made them already.
+    for (const char* bloom : {"bloom", "bloom_primary", "bloom_secondary"}) make_image(bloom, engine.width, engine.height);
     Node& fade = make_node("kori_fade", "assets/shaders/kori_fade.glsl");
     fade.output("out_color", image("screen"));
     fade.output("out_bloom", image("bloom"));
@@ -34,7 +36,8 @@ void wire_cross_fade() {
     fade.count = indices.count;
     fade.texture("primary", image("primary"), nearest);
     fade.texture("secondary", image("secondary"), nearest);
-    fade.texture("kori", image("kori.tif"), anisotropic);
+    // The basket's picture, read here when no layer has read it.
+    fade.texture("kori", load_image("kori.tif", "assets/gfx/alus/kori.tif", true), anisotropic);
     fade.texture("primary_bloom", image("bloom_primary"), nearest);
     fade.texture("secondary_bloom", image("bloom_secondary"), nearest);
 
@@ -72,11 +75,16 @@ void wire_particles(SignedUnitStream& numbers, const std::vector<Vector<4, float
 
 }  // namespace
 
+void set_up_camera_records(DemoScene& scene) {
+    const float aspect = static_cast<float>(scene.engine.height) / static_cast<float>(scene.engine.width);
+    scene.animations[4].setup_camera(aspect);
+    for (std::size_t k = 5; k <= 8; ++k) scene.animations[k].setup_camera(1.0f);
+}
+
 bool build_demo_graph(DemoScene& scene) {
     Engine& engine = scene.engine;
-    const float aspect = static_cast<float>(engine.height) / static_cast<float>(engine.width);
     make_image("depth", engine.width, engine.height, kFormatDepth32);
-    load_direction("assets/direction", scene.animations, scene.layers, engine);
+    load_direction("assets/direction", scene.animations, scene.layers, engine, &scene.entries);
     if (platform::termination_requested()) return false;
     if (scene.animations.size() < kRequiredRecords) {
         log_error(kDemoLogSite, "'assets/direction' has " + std::to_string(scene.animations.size()) +
@@ -84,11 +92,10 @@ bool build_demo_graph(DemoScene& scene) {
                                     " (two cameras, grading and four emitters).");
         return false;
     }
-    scene.animations[4].setup_camera(aspect);
-    for (std::size_t k = 5; k <= 8; ++k) scene.animations[k].setup_camera(1.0f);
+    set_up_camera_records(scene);
     make_image("primary", engine.width, engine.height, kFormatRgba32f);
     make_image("secondary", engine.width, engine.height, kFormatRgba32f);
-    wire_cross_fade();
+    wire_cross_fade(engine);
     if (platform::termination_requested()) return false;
 
     // Noise, then positions, then velocities, drawn straight into GL memory.
@@ -149,6 +156,8 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
         // An edit's keys are the scene's at once; a paused picture shows them.
         if (edit_with_input(editor, scene, t)) transport.redraw = true;
         if (reload_changed_assets(watch, scene)) transport.redraw = true;  // a paused picture shows the change
+        follow_entry_moves(editor, scene.entry_moves);
+        scene.entry_moves.clear();
         if (const std::string said = apply_time_keys(transport, engine.key_pressed, music); !said.empty()) {
             log_line("ORVANE: " + said);
             show_notice(engine.hud, said);

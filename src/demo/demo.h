@@ -14,6 +14,7 @@
 
 #include "demo/animation.h"
 #include "demo/camera.h"
+#include "demo/direction_reader.h"
 #include "demo/layer.h"
 #include "engine/engine.h"
 
@@ -41,6 +42,10 @@ struct DemoScene {
     Engine& engine;
     std::vector<Animation> animations;
     std::vector<Layer> layers;
+    std::vector<DirectionEntry> entries;  // as the direction file was last read
+    // Set by a reload that moved or removed entries: where each old record
+    // went (-1: gone), for whoever follows a record; emptied by them.
+    std::vector<int> entry_moves;
     std::mt19937 rng;  // default seed: every run draws the same numbers
     GLuint noise = 0;  // the 3D noise texture, outside the registry
     std::vector<Vector<4, float>> emitters = std::vector<Vector<4, float>>(4);
@@ -57,8 +62,14 @@ inline constexpr std::size_t kRequiredRecords = 9;
 // records, and (silently) when a termination request ended the loading.
 bool build_demo_graph(DemoScene& scene);
 
+// Camera records as the composition reads them: 4 at the render aspect, the
+// emitters 5 to 8 at aspect 1 (record 0 is set up while the file loads).
+void set_up_camera_records(DemoScene& scene);
+
 // Draws the frame for beat t into "screen" and "bloom".
 void compose_frame(DemoScene& scene, float t);
+// Clears the image "depth" that every layer draws with to the farthest depth.
+void clear_scene_depth();
 
 class MusicPlayer;
 // Called in the real-time loop with each frame's beat as soon as it is read, before drawing it.

@@ -7,25 +7,20 @@
 #include "graph/registry.h"
 #include "platform/platform.h"
 
-namespace {
-
-bool is_placeholder(const DirectionEntry& entry) { return entry.name == "a" && entry.path == "q"; }
-
-}  // namespace
-
 void load_direction(const std::string& path, std::vector<Animation>& animations, std::vector<Layer>& layers,
-                    Engine& engine) {
+                    Engine& engine, std::vector<DirectionEntry>* entries_read) {
     layers.clear();
     std::vector<DirectionEntry> entries;
     read_direction_file(path, animations, entries);
+    if (entries_read) *entries_read = entries;
     if (platform::termination_requested()) return;
     // Layers keep pointers into this list: it is not resized from here on.
     layers.reserve(entries.size());
     // The pictures decode on a second thread while the layers are built and the loading screen drawn.
-    std::vector<std::string> pictures = layer_picture_files("pilotti", "assets/gfx/popotit/pilotti");
+    std::vector<std::string> pictures = layer_picture_files("assets/gfx/popotit/pilotti");
     for (const DirectionEntry& entry : entries) {
         if (entry.name.empty() || is_placeholder(entry)) continue;
-        for (std::string& file : layer_picture_files(entry.name, entry.path)) pictures.push_back(std::move(file));
+        for (std::string& file : layer_picture_files(entry.path)) pictures.push_back(std::move(file));
     }
     prefetch_pictures(std::move(pictures));
 
@@ -34,7 +29,8 @@ void load_direction(const std::string& path, std::vector<Animation>& animations,
     const float aspect = static_cast<float>(engine.height) / static_cast<float>(engine.width);
     if (pilot.usable()) {
         Node& pilot_node = node("pilotti.render");
-        pilot_node.texture("mask", image("pilotti_maski"), anisotropic);
+        // Its description gave the mask already; the loading screen names it once more.
+        if (has_image("pilotti_maski.png")) pilot_node.texture("mask", image("pilotti_maski.png"), anisotropic);
         pilot_node.uniform("time", 0.0f);
     }
 

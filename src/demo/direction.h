@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demo/animation.h"
+#include "demo/direction_reader.h"
 #include "demo/layer.h"
 
 class Engine;
@@ -17,5 +18,6 @@ class Engine;
 // becomes the camera (pivot (0.5, 0.5), the render aspect) and "final" gets
 // neutral grading. A missing file gives no records and draws nothing. A
 // termination request ends it between entries, with the layers made so far.
+// entries, when given, gets the entries as read.
 void load_direction(const std::string& path, std::vector<Animation>& animations, std::vector<Layer>& layers,
-                    Engine& engine);
+                    Engine& engine, std::vector<DirectionEntry>* entries = nullptr);

@@ -90,6 +90,8 @@ void read_entries(TextReader& reader, std::vector<Animation>& animations, std::v
 
 }  // namespace
 
+bool is_placeholder(const DirectionEntry& entry) { return entry.name == "a" && entry.path == "q"; }
+
 ReadStatus read_direction_file(const std::string& file, std::vector<Animation>& animations,
                                std::vector<DirectionEntry>& entries) {
     animations.clear();

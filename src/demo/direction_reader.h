@@ -21,6 +21,10 @@ struct DirectionEntry {
     std::string path;
 };
 
+// True for an entry without a layer: named "a" with the path "q".
+bool is_placeholder(const DirectionEntry& entry);
+inline bool operator==(const DirectionEntry& a, const DirectionEntry& b) { return a.name == b.name && a.path == b.path; }
+
 // Replaces animations and entries with exactly the file's entry count of
 // records each, keys added in file order. complete: all read. partial:
 // stopped at a token that did not read or a refused count (reported); the

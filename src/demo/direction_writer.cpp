@@ -74,6 +74,31 @@ int track_slot(KeyTrackKind kind) {
     return 0;
 }
 
+// Walks the first entries entries from the token after the count, calling
+// on_track(entry, track, token index of its count, count) for each key
+// list; the index of the token after them, or 0 with error set when one
+// does not read.
+template <typename OnTrack>
+std::size_t skip_entries(const std::string& text, const std::vector<Token>& tokens, long entries, OnTrack on_track,
+                         std::string& error) {
+    std::size_t at = 1;
+    for (int entry = 0; entry < entries; ++entry) {
+        at += 2;  // name and path
+        for (int track = 0; track < 4; ++track) {
+            long n = 0;
+            // A count larger than the tokens left is refused before it is multiplied.
+            if (at >= tokens.size() || !read_count(text, tokens[at], n) || static_cast<std::size_t>(n) > tokens.size() ||
+                tokens.size() - at - 1 < static_cast<std::size_t>(n) * static_cast<std::size_t>(kGroupSize[track])) {
+                error = "entry " + std::to_string(entry) + "'s " + kTrackNames[track] + " keys do not read";
+                return 0;
+            }
+            on_track(entry, track, at, n);
+            at += 1 + static_cast<std::size_t>(n) * static_cast<std::size_t>(kGroupSize[track]);
+        }
+    }
+    return at;
+}
+
 }  // namespace
 
 KeyEditResult write_key(const std::string& text, const KeyEdit& edit) {
@@ -87,25 +112,14 @@ KeyEditResult write_key(const std::string& text, const KeyEdit& edit) {
     }
     const int slot = track_slot(edit.track);
     const std::size_t group = static_cast<std::size_t>(kGroupSize[slot]);
-    std::size_t at = 1, count_at = 0;
+    std::size_t count_at = 0;
     long keys = 0;
-    for (int entry = 0; entry <= edit.entry; ++entry) {
-        at += 2;  // name and path
-        for (int track = 0; track < 4; ++track) {
-            long n = 0;
-            // A count larger than the tokens left is refused before it is multiplied.
-            if (at >= tokens.size() || !read_count(text, tokens[at], n) || static_cast<std::size_t>(n) > tokens.size() ||
-                tokens.size() - at - 1 < static_cast<std::size_t>(n) * static_cast<std::size_t>(kGroupSize[track])) {
-                result.error = "entry " + std::to_string(entry) + "'s " + kTrackNames[track] + " keys do not read";
-                return result;
-            }
-            if (entry == edit.entry && track == slot) {
-                count_at = at;
-                keys = n;
-            }
-            at += 1 + static_cast<std::size_t>(n) * static_cast<std::size_t>(kGroupSize[track]);
-        }
-    }
+    const auto find_track = [&](int entry, int track, std::size_t at, long n) {
+        if (entry != edit.entry || track != slot) return;
+        count_at = at;
+        keys = n;
+    };
+    if (skip_entries(text, tokens, edit.entry + 1, find_track, result.error) == 0) return result;
 
     // The new numbers as the track's first key writes them.
     const std::size_t first = count_at + 1;
@@ -156,6 +170,25 @@ KeyEditResult write_key(const std::string& text, const KeyEdit& edit) {
     result.text.insert(tokens[insert_after].end, key);
     const Token& count = tokens[count_at];
     result.text.replace(count.begin, count.end - count.begin, std::to_string(keys + 1));
+    return result;
+}
+
+KeyEditResult append_entry(const std::string& text, const NewEntry& entry) {
+    KeyEditResult result;
+    const std::vector<Token> tokens = tokens_of(text);
+    long entries = 0;
+    if (tokens.empty() || !read_count(text, tokens[0], entries)) {
+        result.error = "the file does not begin with an entry count";
+        return result;
+    }
+    const std::size_t after = skip_entries(text, tokens, entries, [](int, int, std::size_t, long) {}, result.error);
+    if (after == 0) return result;
+    std::string lines = "\n" + entry.name + " " + entry.path + "\n1\n ";
+    for (const float value : entry.position) lines += " " + fixed(value, 5);
+    lines += " 0.0000\n0\n0\n1\n  " + fixed(entry.scale, 5) + " 0.0000";
+    result.text = text;
+    result.text.insert(tokens[after - 1].end, lines);
+    result.text.replace(tokens[0].begin, tokens[0].end - tokens[0].begin, std::to_string(entries + 1));
     return result;
 }
 

@@ -30,6 +30,19 @@ struct KeyEditResult {
 // ends gives an error naming the entry.
 KeyEditResult write_key(const std::string& text, const KeyEdit& edit);
 
+// A new layer's entry: NAME PATH, one position key and one scale key at beat 0.
+struct NewEntry {
+    std::string name, path;
+    float position[3] = {};
+    float scale = 1;
+};
+
+// The file text with entry added after the last entry: the entry count goes
+// up by one and the entry's lines follow the last entry's last key (values
+// with five decimals, beats with four); every other byte stays. Text the reader would stop in
+// before the entries end gives an error naming the entry.
+KeyEditResult append_entry(const std::string& text, const NewEntry& entry);
+
 // Replaces the file at path with text: a new file beside it, then a rename.
 // False with error set when either fails; the old file is then untouched.
 bool replace_file(const std::string& path, const std::string& text, std::string& error);

@@ -194,7 +194,7 @@ int pick_record(DemoScene& scene, float t, int x, int y, bool& camera) {
     make_image("edit.pick_bloom", engine.width, engine.height, image("screen").format);
     const float clear[4] = {0, 0, 0, 0};
     glClearTexImage(target.texture, 0, GL_RGBA, GL_FLOAT, clear);
-    node("pilotti.render").clear_depth(1.0f);
+    clear_scene_depth();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -265,6 +265,15 @@ bool edit_with_input(Editor& editor, DemoScene& scene, float t) {
         written = true;
     }
     return written;
+}
+
+void follow_entry_moves(Editor& editor, const std::vector<int>& moves) {
+    if (moves.empty() || editor.selected < 0 || editor.camera) return;
+    const auto record = static_cast<std::size_t>(editor.selected);
+    editor.selected = record < moves.size() ? moves[record] : -1;
+    if (editor.selected >= 0) return;
+    editor.dragging = false;
+    log_line("ORVANE: selection cleared: its entry is gone.");
 }
 
 std::vector<std::string> editor_lines(const Editor& editor, const DemoScene& scene, float t) {

@@ -48,6 +48,10 @@ bool begin_edit(Editor& editor, DemoScene& scene);
 // console's line. False, said in a line and the window, when the file cannot
 // be written; then nothing changes.
 bool finish_edit(Editor& editor, DemoScene& scene, std::string text, const std::string& said);
+// After a reload that moved or removed entries (moves: where each old
+// record went, -1: gone): a layer's selection follows its entry, or is
+// cleared when the entry is gone; a camera is a place in the file and stays.
+void follow_entry_moves(Editor& editor, const std::vector<int>& moves);
 // The overlay's lines: edit mode, the selection and its values at t.
 std::vector<std::string> editor_lines(const Editor& editor, const DemoScene& scene, float t);
 // The record the click at window pixel (x, y) selects at t: the topmost

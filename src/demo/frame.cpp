@@ -10,16 +10,11 @@
 
 namespace {
 
-// Clears the three bloom images through the one layer node that can write
-// them, leaving its bloom output on "bloom". The clear reaches the picture
-// that node last drew into too ("screen" after one camera), so it takes the
-// scene's clear colour.
-void clear_bloom_images(Vector<4, float> color) {
-    Node& bloom_writer = node("vahtimestari.render");
-    for (const char* target : {"bloom_secondary", "bloom_primary", "bloom"}) {
-        bloom_writer.output("out_bloom", image(target));
-        bloom_writer.clear(color);
-    }
+// The frame starts from "screen" and the three bloom images cleared to the
+// scene's colour, whatever drew into them last (the loading screen, a pick).
+void clear_colour_images(Vector<4, float> color) {
+    for (const char* target : {"screen", "bloom_secondary", "bloom_primary", "bloom"})
+        glClearTexImage(image(target).texture, 0, GL_RGBA, GL_FLOAT, &color.x);
 }
 
 // "SINGLE CAMERA (" or "TWO CAMERAS (" with the earlier and later camera.
@@ -70,6 +65,11 @@ void run_particles(DemoScene& scene, float t, const PoseBlend& cameras, const Ma
 
 }  // namespace
 
+void clear_scene_depth() {
+    const float farthest = 1.0f;
+    glClearTexImage(image("depth").texture, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &farthest);
+}
+
 void compose_frame(DemoScene& scene, float t) {
     const Animation& shake_track = scene.animations[1];
     Vector<2, float> shake;
@@ -78,8 +78,8 @@ void compose_frame(DemoScene& scene, float t) {
     const Matrix4 c0 = shaken_camera(scene.animations[0], t, shake);
     const Matrix4 c1 = shaken_camera(scene.animations[4], t, shake);
 
-    node("pilotti.render").clear_depth(1.0f);
-    clear_bloom_images(scene.engine.scene_clear);
+    clear_scene_depth();
+    clear_colour_images(scene.engine.scene_clear);
     set_grading(scene, t);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -94,7 +94,7 @@ void compose_frame(DemoScene& scene, float t) {
         if (scene.camera_mode == CameraMode::one_camera) log_camera_change("TWO CAMERAS (", cameras);
         node("clearer").clear(scene.engine.scene_clear);
         draw_layers(scene, t, c0, "primary", "bloom_primary");
-        node("pilotti.render").clear_depth(1.0f);
+        clear_scene_depth();
         draw_layers(scene, t, c1, "secondary", "bloom_secondary");
         scene.camera_mode = CameraMode::two_cameras;
     }

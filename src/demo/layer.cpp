@@ -1,6 +1,7 @@
 // Layer construction, binding and drawing.
 #include "demo/layer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -16,43 +17,6 @@
 namespace {
 
 constexpr LogSite kLayerLogSite{"layer", 0};
-
-// A picture a layer's shader gets besides its own image.
-struct ExtraPicture {
-    const char* layer;
-    const char* uniform;
-    const char* image;
-    const char* file;    // relative to nothing: used as written
-    const char* suffix;  // or: the layer's path prefix followed by this
-    int sampler;
-};
-
-constexpr ExtraPicture kExtraPictures[] = {
-    {"pilotti", "mask", "pilotti_maski", nullptr, "_maski.png", anisotropic},
-    {"pisara", "mask", "pisara_aika", "assets/gfx/randomtaustoi/sade002.tif", nullptr, nearest},
-    {"alus", "normdd", "alus_normaalit", "assets/gfx/alus/avaruusalus-normals.png", nullptr, anisotropic},
-    {"alus", "background", "maa.tif", "assets/gfx/taustat/maa.tif", nullptr, anisotropic},
-    {"alus", "z_depth", "alus_z", "assets/gfx/alus/alus_z.png", nullptr, anisotropic},
-    {"pylly", "normals", "pylly_normaalit", nullptr, "-normals.png", anisotropic},
-    {"pylly", "background", "maa.tif", "assets/gfx/taustat/maa.tif", nullptr, anisotropic},
-    {"pylly", "z_depth", "pylly_z", "assets/gfx/alus/pylly_z.png", nullptr, anisotropic},
-    {"maa", "avaruus", "avaruus", "assets/gfx/taustat/avaruus.tif", nullptr, anisotropic},
-    {"liukuhihna_jatkuva", "z_depth", "liukuhihna_jatkuva_z", "assets/gfx/alus/liukuhihna_jatkuva_z.png", nullptr,
-     anisotropic},
-    {"liukuhihna_päädyt", "z_depth", "liukuhihna_päädyt_z", "assets/gfx/alus/liukuhihna_päädyt_z.png", nullptr,
-     anisotropic},
-    {"kori", "akkuna1", "akkuna1", "assets/gfx/alus/ikkuna1.png", nullptr, anisotropic},
-    {"kori", "akkuna2", "akkuna2", "assets/gfx/alus/ikkuna2.png", nullptr, anisotropic},
-    {"kori", "akkuna3", "akkuna3", "assets/gfx/alus/ikkuna3.png", nullptr, anisotropic},
-    {"kasvisto", "kotilo", "kotilo", "assets/gfx/randomtaustoi/silkkikoteloraportti.tif", nullptr, anisotropic},
-    {"vahtimestari", "bloomio", "bloomio", "assets/gfx/popotit/vahtimestari_bloom.png", nullptr, anisotropic},
-};
-
-int image_sampler_of(const std::string& name) {
-    if (name == "alus") return anisotropic_mirrored;
-    if (name == "kupla1") return nearest;
-    return anisotropic;
-}
 
 // The count of the registered buffer of that name, -1 when there is none.
 std::int32_t registered_count(const std::string& name) { return has_buffer(name) ? buffer(name).count : -1; }
@@ -85,15 +49,31 @@ std::string after_last_slash(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The picture that shows when a description's line is bad: one transparent texel.
+const Image& fallback_picture() { return make_image("layer.fallback", 1, 1); }
+
+// The registry name of the picture read from file: the file's name, as a
+// mesh's own picture has, so layers naming one file share it; the whole path
+// when another file already has that name.
+std::string described_picture_name(const std::string& file) {
+    std::string short_name = after_last_slash(file);
+    return !has_image(short_name) || image(short_name).path == file ? short_name : file;
+}
+
+void log_problems(const std::vector<std::string>& problems) {
+    for (const std::string& problem : problems) log_error(kLayerLogSite, problem);
+}
+
 }  // namespace
 
-std::vector<std::string> layer_picture_files(const std::string& name, const std::string& path) {
+std::vector<std::string> layer_picture_files(const std::string& path) {
     std::vector<std::string> files;
     std::ifstream mesh(utf8_path(asset_path(path + ".luu")));
     std::string image_file;
     if (mesh >> image_file) files.push_back(image_file);
-    for (const ExtraPicture& extra : kExtraPictures)
-        if (name == extra.layer) files.push_back(extra.file ? std::string(extra.file) : path + extra.suffix);
+    std::vector<std::string> unsaid;
+    for (const DescribedPicture& picture : read_layer_description(layer_description_file(path), unsaid).pictures)
+        if (!picture.file.empty()) files.push_back(picture.file);
     return files;
 }
 
@@ -101,7 +81,6 @@ Layer::Layer(Animation& animation_, std::string name_, std::string path_, const 
     : path(std::move(path_)), name(std::move(name_)), animation(&animation_) {
     render_name_ = name + ".render";
     pose_name_ = name + ".pose";
-    bloom_output_ = name == "vahtimestari" || name == "logo";
 
     const std::string mesh_file = path + ".luu";
     mesh = load_mesh_file(mesh_file).mesh;
@@ -121,6 +100,9 @@ Layer::Layer(Animation& animation_, std::string name_, std::string path_, const 
         return;
     }
     load_pose_file(path + ".ele", pose_angles, pose_scales, pose_offsets);
+    std::vector<std::string> problems;
+    description_ = read_layer_description(layer_description_file(path), problems);
+    log_problems(problems);
     // Loading ends at Ctrl-C or SIGTERM: the picture and the shader builds below take longest.
     if (platform::termination_requested()) return;
     scratch_ = make_pose_scratch(pose_angles);
@@ -142,21 +124,21 @@ Layer::Layer(Animation& animation_, std::string name_, std::string path_, const 
     bind();
     animation->set_pivot(image_aspect, mesh.joints[0]);
     if (platform::termination_requested()) return;
-    bind_extras(engine);
+    bind_extras(engine, true);
     usable_ = true;
 }
 
 void Layer::rebind(const Engine& engine) {
     if (!usable_) return;
     bind();
-    bind_extras(engine);
+    bind_extras(engine, false);
 }
 
 // Node, colour image, vertex and index buffers, outputs, pose block, culling.
 void Layer::bind() {
     Node& render = make_node(render_name_, shader_file(name));
     const Image& depth = image("depth");
-    render.texture("image", image(texture_name), image_sampler_of(name));
+    render.texture("image", description_.own_fallback ? fallback_picture() : image(texture_name), description_.sampler);
     render.input("position", buffer(name + ".verts"));
     render.input("joint_weights", buffer(name + ".weights"));
     render.input("joint_indices", buffer(name + ".joints"));
@@ -166,22 +148,32 @@ void Layer::bind() {
     render.output("out_color", image("screen"));
     render.output("depth", depth);
     render.storage("pose", buffer(pose_name_));
-    render.cull_face = name == "liukuhihna_päädyt" ? 0 : GL_BACK;
+    render.cull_face = description_.cull ? GL_BACK : 0;
 }
 
-void Layer::bind_extras(const Engine& engine) {
+void Layer::bind_extras(const Engine& engine, bool report) {
     Node& render = node(render_name_);
-    for (const ExtraPicture& extra : kExtraPictures) {
-        if (name != extra.layer) continue;
-        const std::string file = extra.file ? std::string(extra.file) : path + extra.suffix;
-        render.texture(extra.uniform, load_image(extra.image, file, true), extra.sampler);
+    extra_names_.clear();
+    const std::string described = layer_description_file(path);
+    for (const DescribedPicture& picture : description_.pictures) {
+        if (picture.file.empty()) {
+            render.texture(picture.uniform.c_str(), fallback_picture(), picture.sampler);
+            continue;
+        }
+        extra_names_.push_back(described_picture_name(picture.file));
+        const Image& shown = load_image(extra_names_.back(), picture.file, true);
+        // A picture that did not load is the one transparent texel the image keeps.
+        if (report && shown.width <= 0)
+            log_error(kLayerLogSite, "Layer description '" + described + "' line " + std::to_string(picture.line) +
+                                         ": picture '" + picture.file + "' couldn't be loaded; '" + picture.uniform +
+                                         "' shows the fallback picture.");
+        render.texture(picture.uniform.c_str(), shown, picture.sampler);
     }
-    if (name == "vahtimestari") {
+    if (description_.bloom) {
+        // Every image a bloom output is drawn into, by camera: one, first, second.
         render.output("out_bloom", make_image("bloom", engine.width, engine.height));
         make_image("bloom_primary", engine.width, engine.height);
         make_image("bloom_secondary", engine.width, engine.height);
-    } else if (name == "logo") {
-        render.output("out_bloom", make_image("bloom", engine.width, engine.height));
     }
 }
 
@@ -201,12 +193,12 @@ void Layer::draw(float t, const Matrix4& world_to_clip, const std::string& targe
     const bool redirected = target != "screen";
     if (redirected) {
         render.output("out_color", image(target));
-        if (bloom_output_) render.output("out_bloom", image(bloom_target));
+        if (description_.bloom) render.output("out_bloom", image(bloom_target));
     }
     render.run();
     if (redirected) {
         render.output("out_color", image("screen"));
-        if (bloom_output_) render.output("out_bloom", image("bloom"));
+        if (description_.bloom) render.output("out_bloom", image("bloom"));
     }
 }
 
@@ -237,8 +229,32 @@ bool Layer::reload_files() {
     render.count = static_cast<std::int32_t>(mesh.triangles.size());
     if (new_picture) {
         texture_name = after_last_slash(mesh.image_path);
-        render.texture("image", load_image(texture_name, mesh.image_path, true), image_sampler_of(name));
+        const Image& own = load_image(texture_name, mesh.image_path, true);
+        render.texture("image", description_.own_fallback ? fallback_picture() : own, description_.sampler);
     }
     animation->set_pivot(image_aspect, mesh.joints[0]);
     return true;
+}
+
+void Layer::reload_description(const Engine& engine) {
+    if (!usable_) return;
+    std::vector<std::string> problems;
+    LayerDescription fresh = read_layer_description(layer_description_file(path), problems);
+    log_problems(problems);
+    // A picture the description no longer gives stops showing.
+    Node& render = node(render_name_);
+    for (const DescribedPicture& old : description_.pictures) {
+        const auto kept = std::find_if(fresh.pictures.begin(), fresh.pictures.end(),
+                                       [&](const DescribedPicture& now) { return now.uniform == old.uniform; });
+        if (kept == fresh.pictures.end()) render.texture(old.uniform.c_str(), fallback_picture(), old.sampler);
+    }
+    description_ = std::move(fresh);
+    bind();
+    bind_extras(engine, true);
+}
+
+std::vector<std::string> Layer::picture_names() const {
+    std::vector<std::string> names = {texture_name};
+    names.insert(names.end(), extra_names_.begin(), extra_names_.end());
+    return names;
 }

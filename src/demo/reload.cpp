@@ -9,6 +9,7 @@
 #include "base/utf8_path.h"
 #include "demo/demo.h"
 #include "demo/direction_reader.h"
+#include "demo/entry_changes.h"
 #include "assets/asset_path.h"
 #include "graph/registry.h"
 #include "graph/shader_include.h"
@@ -49,6 +50,13 @@ std::vector<Layer*> mesh_users(const std::string& path, DemoScene& scene) {
     return users;
 }
 
+std::vector<Layer*> description_users(const std::string& path, DemoScene& scene) {
+    std::vector<Layer*> users;
+    for (Layer& layer : scene.layers)
+        if (layer_description_file(layer.path) == path) users.push_back(&layer);
+    return users;
+}
+
 void reload_pictures(const std::vector<Image*>& pictures, DemoScene& scene) {
     for (Image* picture : pictures) {
         GLuint64 old_handles[kSamplerCount];
@@ -65,7 +73,8 @@ void reload_pictures(const std::vector<Image*>& pictures, DemoScene& scene) {
 }
 
 // New key lists for every record, from the file or from text, its contents;
-// the pivots, cameras and layers stay.
+// when entries were added, removed, renamed or moved, their layers are built
+// and freed too.
 void reload_direction(DemoScene& scene, const std::string* text = nullptr) {
     std::vector<Animation> animations;
     std::vector<DirectionEntry> entries;
@@ -78,23 +87,17 @@ void reload_direction(DemoScene& scene, const std::string* text = nullptr) {
                                           ": the old keys stay.");
         return;
     }
-    bool same_layers = animations.size() == scene.animations.size();
-    for (const Layer& layer : scene.layers) {
-        const auto record = static_cast<std::size_t>(layer.animation - scene.animations.data());
-        same_layers = same_layers && record < entries.size() && entries[record].name == layer.name &&
-                      entries[record].path == layer.path;
+    if (entries != scene.entries) {
+        apply_entry_changes(scene, std::move(entries), std::move(animations));
+        return;
     }
-    for (std::size_t i = 0; i < std::min(animations.size(), scene.animations.size()); ++i) {
+    for (std::size_t i = 0; i < animations.size(); ++i) {
         Animation& kept = scene.animations[i];
         kept.position_keys = std::move(animations[i].position_keys);
         kept.pose_keys = std::move(animations[i].pose_keys);
         kept.rotation.keys = std::move(animations[i].rotation.keys);
         kept.scale.keys = std::move(animations[i].scale.keys);
     }
-    if (!same_layers)
-        log_warning(kReloadLogSite, std::string("'") + kDirection +
-                                          "' adds, removes or renames entries: their keys are read, their layers "
-                                          "change at the next start.");
 }
 
 }  // namespace
@@ -136,8 +139,9 @@ bool reload_asset(const std::string& path, DemoScene& scene) {
     const std::vector<Node*> shaders = shader_users(path);
     const std::vector<Image*> pictures = picture_users(path);
     const std::vector<Layer*> layers = mesh_users(path, scene);
+    const std::vector<Layer*> described = description_users(path, scene);
     const bool direction = path == kDirection;
-    if (shaders.empty() && pictures.empty() && layers.empty() && !direction) return false;
+    if (shaders.empty() && pictures.empty() && layers.empty() && described.empty() && !direction) return false;
     if (!is_file(path)) {
         log_warning(kReloadLogSite, "'" + path + "' is gone or no longer a file: the demo keeps what it read.");
         return true;
@@ -146,6 +150,7 @@ bool reload_asset(const std::string& path, DemoScene& scene) {
     for (Node* shader : shaders) shader->reload();
     reload_pictures(pictures, scene);
     for (Layer* layer : layers) layer->reload_files();
+    for (Layer* layer : described) layer->reload_description(scene.engine);
     if (direction) reload_direction(scene);
     return true;
 }

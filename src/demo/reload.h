@@ -4,7 +4,9 @@
 // shader rebuilds every node built from it or including it (the F5 rules:
 // uniforms kept, a broken build keeps the old program), a picture is decoded
 // again into the same image, a mesh or pose file gives its layers new
-// buffers, the direction file new keys for every record. A file that fails
+// buffers, a layer description is applied to its layers, the direction file
+// gives new keys for every record and, when its entries changed, builds and
+// frees their layers at once. A file that fails
 // to read keeps the old data and is read again on its next change; one that
 // is deleted, renamed away or replaced by a folder keeps its old data too.
 // Files nothing uses are ignored. Runs between frames, on the GL thread.

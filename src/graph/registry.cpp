@@ -97,6 +97,8 @@ Image& make_image(const std::string& name, int width, int height) {
 
 Image& image(const std::string& name) { return look_up(images(), "image", name); }
 
+bool has_image(const std::string& name) { return images().contains(name); }
+
 Image& load_image(const std::string& name, const std::string& path, bool mipmaps) {
     if (auto found = images().find(name); found != images().end()) return found->second;
     ensure_shared_samplers();
@@ -139,6 +141,28 @@ void release_node(Node& record) {
     if (record.program != 0) glDeleteProgram(record.program);
     if (record.vertex_array != 0) glDeleteVertexArrays(1, &record.vertex_array);
     record.framebuffer = record.program = record.vertex_array = 0;
+}
+
+void remove_node(const std::string& name) {
+    auto found = nodes().find(name);
+    if (found == nodes().end()) return;
+    release_node(found->second);
+    nodes().erase(found);
+}
+
+void remove_buffer(const std::string& name) {
+    auto found = buffers().find(name);
+    if (found == buffers().end()) return;
+    prepare_buffer_update(found->second.id);  // a GL name handed out again starts with no pending writes
+    glDeleteBuffers(1, &found->second.id);
+    buffers().erase(found);
+}
+
+void remove_image(const std::string& name) {
+    auto found = images().find(name);
+    if (found == images().end()) return;
+    found->second.release();
+    images().erase(found);
 }
 
 void free_nodes() {

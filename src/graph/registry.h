@@ -123,6 +123,8 @@ void for_each_buffer(const std::function<void(const std::string& name, Buffer& b
 Image& make_image(const std::string& name, int width, int height, ImageFormat format);
 Image& make_image(const std::string& name, int width, int height);
 Image& image(const std::string& name);
+// True when an image of that name is registered.
+bool has_image(const std::string& name);
 // The registered image of that name, read from path on first registration
 // (mipmapped unless told otherwise); later calls return it untouched.
 Image& load_image(const std::string& name, const std::string& path, bool mipmaps = true);
@@ -142,6 +144,12 @@ void reload_shaders();
 
 // Deletes one node's program, framebuffer and vertex array.
 void release_node(Node& record);
+// Each frees one entry whole, its GL objects and its record, for a scene
+// element taken out while the demo runs; nothing may still refer to it. A
+// name that is not registered is ignored.
+void remove_node(const std::string& name);
+void remove_buffer(const std::string& name);
+void remove_image(const std::string& name);
 // Deletes every node's GL objects in name order and empties the map.
 void free_nodes();
 // Deletes every GL buffer in name order and empties the map.

@@ -15,11 +15,12 @@ GLuint64 renewed(GLuint64 old, const GLuint64 (&old_handles)[kSamplerCount], con
     return 0;
 }
 
-// Bindless: the handles are the values of the program's sampler uniforms.
-int renew_uniforms(GLuint program, const GLuint64 (&old_handles)[kSamplerCount], const Image& image) {
+// Bindless: the handles are the values of the program's sampler uniforms;
+// visit(location, handle) for each.
+template <typename Visit>
+void for_each_sampler_value(GLuint program, Visit visit) {
     GLint active = 0;
     glGetProgramInterfaceiv(program, GL_UNIFORM, GL_ACTIVE_RESOURCES, &active);
-    int changed = 0;
     for (GLint index = 0; index < active; ++index) {
         const GLenum properties[] = {GL_BLOCK_INDEX, GL_TYPE, GL_LOCATION};
         GLint values[3] = {-1, 0, -1};
@@ -28,11 +29,18 @@ int renew_uniforms(GLuint program, const GLuint64 (&old_handles)[kSamplerCount],
             continue;
         GLuint64 handle = 0;
         glGetUniformui64vNV(program, values[2], &handle);
+        visit(values[2], handle);
+    }
+}
+
+int renew_uniforms(GLuint program, const GLuint64 (&old_handles)[kSamplerCount], const Image& image) {
+    int changed = 0;
+    for_each_sampler_value(program, [&](GLint location, GLuint64 handle) {
         if (const GLuint64 fresh = renewed(handle, old_handles, image); fresh != 0) {
-            glProgramUniformHandleui64ARB(program, values[2], fresh);
+            glProgramUniformHandleui64ARB(program, location, fresh);
             ++changed;
         }
-    }
+    });
     return changed;
 }
 
@@ -52,4 +60,17 @@ int renew_texture_handles(const GLuint64 (&old_handles)[kSamplerCount], const Im
             }
     });
     return changed;
+}
+
+int texture_handle_users(const Image& image) {
+    const auto shows = [&](GLuint64 handle) { return renewed(handle, image.handles, image) != 0; };
+    int users = 0;
+    for_each_node([&](const std::string&, Node& record) {
+        if (texture_binding_mode() == TextureBindingMode::bindless) {
+            if (record.program != 0) for_each_sampler_value(record.program, [&](GLint, GLuint64 handle) { users += shows(handle); });
+            return;
+        }
+        for (const NodeTexture& recorded : record.textures) users += shows(recorded.handle);
+    });
+    return users;
 }

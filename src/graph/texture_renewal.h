@@ -12,3 +12,5 @@
 // Every node sampling one of old_handles samples the same sampler's handle
 // of image from now on; returns how many uniforms were changed.
 int renew_texture_handles(const GLuint64 (&old_handles)[kSamplerCount], const Image& image);
+// How many sampler uniforms of the registered nodes show one of image's handles.
+int texture_handle_users(const Image& image);

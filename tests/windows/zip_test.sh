@@ -16,7 +16,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 [ -f "$zip" ] || fail "no $zip (cmake --build BUILD --target windows_zip)"
 unzip -Z1 "$zip" | sort > "$scratch/list"
-for file in velmora.exe README.txt LICENSES/gcc-runtime-libraries.txt LICENSES/GPL-3.txt \
+for file in velmora.exe velmora_layer.exe README.txt LICENSES/gcc-runtime-libraries.txt LICENSES/GPL-3.txt \
     LICENSES/mingw-w64-and-winpthreads.txt assets/track.mp3 assets/shaders/final.glsl; do
   grep -qx "$file" "$scratch/list" || fail "the zip lacks $file"
 done
@@ -43,9 +43,11 @@ widths=$(sed -n '/^101 14 /,/^END/p' "$scratch/resources.rc" | grep -o '^ *"\\[0
 [ "$widths" = "020 040 060 000 " ] || fail "icon 101 widths (octal): $widths"
 
 # No path of this build machine, in single-byte or UTF-16 strings.
-for path in "$source" "$binary" build-windows; do
-  if strings -a velmora.exe | grep -iF "$path" || strings -a -el velmora.exe | grep -iF "$path"; then
-    fail "velmora.exe holds '$path'"
-  fi
+for exe in velmora.exe velmora_layer.exe; do
+  for path in "$source" "$binary" build-windows; do
+    if strings -a $exe | grep -iF "$path" || strings -a -el $exe | grep -iF "$path"; then
+      fail "$exe holds '$path'"
+    fi
+  done
 done
 echo "zip: $(wc -l < "$scratch/list") files, $size bytes; FileVersion $version"

@@ -53,6 +53,8 @@ set(VELMORA_DEMO_READER_SOURCES
 set(VELMORA_DEMO_SOURCES
   demo/timeline.cpp
   demo/editor.cpp
+  demo/timeline_band.cpp
+  demo/band_edit.cpp
   demo/layer.cpp
   demo/direction.cpp
   demo/emission.cpp

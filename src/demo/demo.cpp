@@ -141,6 +141,8 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
         // A recording paces its frames by the picture's beat.
         engine.present_time = {seconds_at(t), transport.paused, transport.jumps != jumps};
         jumps = transport.jumps;
+        lay_out_band(editor, scene, t, transport.sections, transport.looping ? transport.loop_from : 0.0f,
+                     transport.looping ? transport.loop_to : 0.0f, engine.hud);
         if (engine.hud.shown) {
             // The edit lines before the node costs: the panel drops what does not fit.
             std::vector<std::string> lines =
@@ -155,6 +157,8 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
         if (!go_on) break;
         // An edit's keys are the scene's at once; a paused picture shows them.
         if (edit_with_input(editor, scene, t)) transport.redraw = true;
+        if (editor.band.seek_to >= 0.0f) seek_transport(transport, music, editor.band.seek_to);
+        editor.band.seek_to = -1.0f;
         if (reload_changed_assets(watch, scene)) transport.redraw = true;  // a paused picture shows the change
         follow_entry_moves(editor, scene.entry_moves);
         scene.entry_moves.clear();

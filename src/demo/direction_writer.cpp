@@ -1,6 +1,7 @@
 // Writing one key into the direction file's text, leaving the rest as it is.
 #include "demo/direction_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstdio>
@@ -65,15 +66,6 @@ std::string fixed(float value, int decimals) {
 const char* const kTrackNames[] = {"position", "pose", "rotation", "scale"};
 constexpr int kGroupSize[] = {4, 4, 2, 2};
 
-int track_slot(KeyTrackKind kind) {
-    switch (kind) {
-        case KeyTrackKind::position: return 0;
-        case KeyTrackKind::rotation: return 2;
-        case KeyTrackKind::scale: return 3;
-    }
-    return 0;
-}
-
 // Walks the first entries entries from the token after the count, calling
 // on_track(entry, track, token index of its count, count) for each key
 // list; the index of the token after them, or 0 with error set when one
@@ -99,34 +91,82 @@ std::size_t skip_entries(const std::string& text, const std::vector<Token>& toke
     return at;
 }
 
+// The list of track slot of entry: the token index of its count and its key
+// count; false with error set when the file has no such entry or it does not read.
+bool find_track(const std::string& text, const std::vector<Token>& tokens, int entry, int slot, std::size_t& count_at,
+                long& keys, std::string& error) {
+    long entries = 0;
+    if (tokens.empty() || !read_count(text, tokens[0], entries) || entry < 0 || entry >= entries) {
+        error = "the file has no entry " + std::to_string(entry);
+        return false;
+    }
+    const auto found = [&](int at_entry, int track, std::size_t at, long n) {
+        if (at_entry != entry || track != slot) return;
+        count_at = at;
+        keys = n;
+    };
+    return skip_entries(text, tokens, entry + 1, found, error) != 0;
+}
+
+// The beats of the list's keys, in file order; false with error set when one does not read.
+bool key_beats(const std::string& text, const std::vector<Token>& tokens, int entry, int slot, std::size_t count_at,
+               long keys, std::vector<float>& beats, std::string& error) {
+    const auto group = static_cast<std::size_t>(kGroupSize[slot]);
+    for (long k = 0; k < keys; ++k) {
+        float time = 0;
+        if (!read_number(text, tokens[count_at + static_cast<std::size_t>(k + 1) * group], time)) {
+            error = "entry " + std::to_string(entry) + "'s " + kTrackNames[slot] + " key " + std::to_string(k + 1) +
+                    " does not read";
+            return false;
+        }
+        beats.push_back(time);
+    }
+    return true;
+}
+
+// The key at place: the token index of its first number and the beats of its
+// list; false with error set when there is none.
+bool find_key(const std::string& text, const std::vector<Token>& tokens, const KeyPlace& place, std::size_t& count_at,
+              std::size_t& start, std::vector<float>& beats, std::string& error) {
+    const int slot = static_cast<int>(place.track);
+    long keys = 0;
+    if (!find_track(text, tokens, place.entry, slot, count_at, keys, error) ||
+        !key_beats(text, tokens, place.entry, slot, count_at, keys, beats, error))
+        return false;
+    if (place.index < 0 || place.index >= keys) {
+        error = "entry " + std::to_string(place.entry) + " has no " + kTrackNames[slot] + " key " +
+                std::to_string(place.index + 1);
+        return false;
+    }
+    // The scene's track holds its keys stably sorted by beat.
+    std::vector<std::size_t> order(beats.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return beats[a] < beats[b]; });
+    const std::size_t file_index = order[static_cast<std::size_t>(place.index)];
+    start = count_at + 1 + file_index * static_cast<std::size_t>(kGroupSize[slot]);
+    return true;
+}
+
 }  // namespace
 
 KeyEditResult write_key(const std::string& text, const KeyEdit& edit) {
     KeyEditResult result;
     const std::vector<Token> tokens = tokens_of(text);
     const std::string where = "entry " + std::to_string(edit.entry);
-    long entries = 0;
-    if (tokens.empty() || !read_count(text, tokens[0], entries) || edit.entry < 0 || edit.entry >= entries) {
-        result.error = "the file has no " + where;
-        return result;
-    }
-    const int slot = track_slot(edit.track);
+    const int slot = static_cast<int>(edit.track);
     const std::size_t group = static_cast<std::size_t>(kGroupSize[slot]);
     std::size_t count_at = 0;
     long keys = 0;
-    const auto find_track = [&](int entry, int track, std::size_t at, long n) {
-        if (entry != edit.entry || track != slot) return;
-        count_at = at;
-        keys = n;
-    };
-    if (skip_entries(text, tokens, edit.entry + 1, find_track, result.error) == 0) return result;
+    if (!find_track(text, tokens, edit.entry, slot, count_at, keys, result.error)) return result;
 
     // The new numbers as the track's first key writes them.
     const std::size_t first = count_at + 1;
     std::vector<std::string> fields;
     for (std::size_t i = 0; i < group; ++i) {
         const bool time = i + 1 == group;
-        const int decimals = keys > 0 ? decimals_of(text, tokens[first + i], time ? 4 : 5) : (time ? 4 : 5);
+        // A pose and its second index are whole numbers the reader takes as such.
+        const bool whole = edit.track == KeyTrackKind::pose && i < 2;
+        const int decimals = whole ? 0 : keys > 0 ? decimals_of(text, tokens[first + i], time ? 4 : 5) : (time ? 4 : 5);
         fields.push_back(fixed(time ? edit.beat : edit.values[i], decimals));
     }
 
@@ -170,6 +210,49 @@ KeyEditResult write_key(const std::string& text, const KeyEdit& edit) {
     result.text.insert(tokens[insert_after].end, key);
     const Token& count = tokens[count_at];
     result.text.replace(count.begin, count.end - count.begin, std::to_string(keys + 1));
+    return result;
+}
+
+KeyEditResult move_key(const std::string& text, const KeyPlace& place, float beat) {
+    KeyEditResult result;
+    const std::vector<Token> tokens = tokens_of(text);
+    std::size_t count_at = 0, start = 0;
+    std::vector<float> beats;
+    if (!find_key(text, tokens, place, count_at, start, beats, result.error)) return result;
+    const std::size_t group = static_cast<std::size_t>(kGroupSize[static_cast<int>(place.track)]);
+    const Token& time = tokens[start + group - 1];
+    // The key with its new beat, after the space that set it apart where it was.
+    const std::size_t cut_begin = tokens[start - 1].end, cut_end = time.end;
+    const std::string key = text.substr(cut_begin, time.begin - cut_begin) + fixed(beat, decimals_of(text, time, 4));
+    // It follows the last other key of a beat not later, or the count.
+    std::size_t after = count_at;
+    const std::size_t moved = (start - count_at - 1) / group;
+    for (std::size_t k = 0; k < beats.size(); ++k)
+        if (k != moved && beats[k] <= beat) after = count_at + (k + 1) * group;
+    const std::size_t insert_at = tokens[after].end;
+    result.text = text;
+    if (insert_at >= cut_end) {
+        result.text.insert(insert_at, key);
+        result.text.erase(cut_begin, cut_end - cut_begin);
+    } else {
+        result.text.erase(cut_begin, cut_end - cut_begin);
+        result.text.insert(insert_at, key);
+    }
+    return result;
+}
+
+KeyEditResult remove_key(const std::string& text, const KeyPlace& place) {
+    KeyEditResult result;
+    const std::vector<Token> tokens = tokens_of(text);
+    std::size_t count_at = 0, start = 0;
+    std::vector<float> beats;
+    if (!find_key(text, tokens, place, count_at, start, beats, result.error)) return result;
+    const std::size_t group = static_cast<std::size_t>(kGroupSize[static_cast<int>(place.track)]);
+    result.text = text;
+    // The key and the space before it: the count, or the key before, ends where the key's line did.
+    result.text.erase(tokens[start - 1].end, tokens[start + group - 1].end - tokens[start - 1].end);
+    const Token& count = tokens[count_at];
+    result.text.replace(count.begin, count.end - count.begin, std::to_string(beats.size() - 1));
     return result;
 }
 

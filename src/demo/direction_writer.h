@@ -1,6 +1,7 @@
-// Writing one key into the choreography ("direction") file's text: the
-// count of its track goes up by one, or an existing key at the same beat is
-// replaced, and every other byte of the file stays as it was. New numbers
+// Writing keys into the choreography ("direction") file's text: a key is
+// added (its track's count goes up by one, or an existing key at the same
+// beat is replaced), moved to another beat or removed, and every other byte
+// of the file stays as it was. New numbers
 // take the decimals of the track's own keys, and a new key sits on its own
 // line when the track's keys do. Writing the file goes through a new file
 // beside it and a rename, so a failed write leaves the old file whole.
@@ -8,13 +9,24 @@
 
 #include <string>
 
-enum class KeyTrackKind { position, rotation, scale };
+// The key lists of an entry, in file order.
+enum class KeyTrackKind { position, pose, rotation, scale };
 
 struct KeyEdit {
     int entry = 0;  // record index, 0 first
     KeyTrackKind track = KeyTrackKind::position;
-    float values[3] = {};  // x y z, or the angle or the scale in values[0]
+    // x y z; pose, second index and blend (the first two written as whole
+    // numbers); or the angle or the scale in values[0].
+    float values[3] = {};
     float beat = 0;
+};
+
+// One key of an entry's list by its place in time order, as the scene's
+// track holds it: keys of equal beats in file order.
+struct KeyPlace {
+    int entry = 0;
+    KeyTrackKind track = KeyTrackKind::position;
+    int index = 0;
 };
 
 struct KeyEditResult {
@@ -29,6 +41,13 @@ struct KeyEditResult {
 // the key goes after the last key of an earlier beat (or first). Text the reader would stop in before the entry
 // ends gives an error naming the entry.
 KeyEditResult write_key(const std::string& text, const KeyEdit& edit);
+// The file text with the key at place given beat (in its time's own
+// decimals), its line moved after the last key of a beat not later, so the
+// file stays in time order. An error names the entry when there is no such key.
+KeyEditResult move_key(const std::string& text, const KeyPlace& place, float beat);
+// The file text without the key at place, its track's count one lower. An
+// error names the entry when there is no such key.
+KeyEditResult remove_key(const std::string& text, const KeyPlace& place);
 
 // A new layer's entry: NAME PATH, one position key and one scale key at beat 0.
 struct NewEntry {

@@ -42,24 +42,11 @@ Vector<3, float> world_delta(const Matrix4& camera, int dx, int dy, int width, i
     return {world.x, world.y, world.z};
 }
 
-std::string record_name(const DemoScene& scene, int record) {
-    for (const Layer& layer : scene.layers)
-        if (layer.animation == &scene.animations[static_cast<std::size_t>(record)]) return "'" + layer.name + "'";
-    return "camera " + std::to_string(record);
-}
-
-// Every refusal is said in a line and in the window, so no edit is lost unsaid.
-void refuse(Editor& editor, DemoScene& scene, const std::string& why) {
-    const std::string line = "cannot save edits to '" + editor.file + "': " + why + "; nothing was written.";
-    log_error(kEditLogSite, line);
-    show_notice(scene.engine.hud, line);
-}
-
 // The key edit written on the text the edit started from (begin_edit).
 bool write_edit(Editor& editor, DemoScene& scene, const KeyEdit& edit, const std::string& said) {
     const KeyEditResult result = write_key(editor.written, edit);
     if (!result.error.empty()) {
-        refuse(editor, scene, result.error);
+        refuse_edit(editor, scene, result.error);
         return false;
     }
     char beat[32];
@@ -79,7 +66,7 @@ bool step_back(Editor& editor, DemoScene& scene, bool undoing) {
     }
     std::string error;
     if (!replace_file(editor.file, from.back(), error)) {
-        refuse(editor, scene, error);
+        refuse_edit(editor, scene, error);
         return false;
     }
     apply_direction_text(from.back(), scene);
@@ -144,10 +131,23 @@ bool scale_once(Editor& editor, DemoScene& scene, float t, float step) {
 
 }  // namespace
 
+std::string record_name(const DemoScene& scene, int record) {
+    for (const Layer& layer : scene.layers)
+        if (layer.animation == &scene.animations[static_cast<std::size_t>(record)]) return "'" + layer.name + "'";
+    return "camera " + std::to_string(record);
+}
+
+// Every refusal is said in a line and in the window, so no edit is lost unsaid.
+void refuse_edit(Editor& editor, DemoScene& scene, const std::string& why) {
+    const std::string line = "cannot save edits to '" + editor.file + "': " + why + "; nothing was written.";
+    log_error(kEditLogSite, line);
+    show_notice(scene.engine.hud, line);
+}
+
 bool begin_edit(Editor& editor, DemoScene& scene) {
     std::string on_disk;
     if (!read_whole_file(editor.file, on_disk)) {
-        refuse(editor, scene, "it cannot be read");
+        refuse_edit(editor, scene, "it cannot be read");
         return false;
     }
     if (on_disk == editor.written) return true;
@@ -166,7 +166,7 @@ bool begin_edit(Editor& editor, DemoScene& scene) {
 bool finish_edit(Editor& editor, DemoScene& scene, std::string text, const std::string& said) {
     std::string error;
     if (!replace_file(editor.file, text, error)) {
-        refuse(editor, scene, error);
+        refuse_edit(editor, scene, error);
         return false;
     }
     // The scene takes the keys now: the next edit, even a quick one, builds on them.
@@ -223,6 +223,9 @@ bool edit_with_input(Editor& editor, DemoScene& scene, float t) {
     if (engine.key_pressed['E'] && !engine.key_with_control['E']) {
         editor.on = !editor.on;
         editor.dragging = false;
+        // A key held by the band goes back to where the file has it.
+        if (editor.band.dragging) apply_direction_text(editor.written, scene);
+        editor.band.dragging = editor.band.seeking = false;
         log_line(editor.on ? "ORVANE: edit mode on." : "ORVANE: edit mode off.");
         if (editor.on) engine.hud.shown = true;  // the overlay shows the mode and the selection
     }
@@ -235,7 +238,9 @@ bool edit_with_input(Editor& editor, DemoScene& scene, float t) {
         editor.dragging = false;
         log_line("ORVANE: selection cleared.");
     }
-    if (engine.left.pressed) {
+    bool band_input = false;
+    bool written = band_with_input(editor, scene, t, band_input);
+    if (engine.left.pressed && !band_input) {
         begin_edit(editor, scene);  // what is picked and where a drag starts: the file's keys
         // The scenery covers the whole picture: Ctrl+click reaches the camera behind it.
         if (engine.left.control) {
@@ -253,14 +258,14 @@ bool edit_with_input(Editor& editor, DemoScene& scene, float t) {
         editor.start_position = record.position_at(t);
         editor.start_rotation = record.rotation.value_at(t);
     }
-    bool written = false;
     if (editor.dragging && !engine.left.down) {
         editor.dragging = false;
-        written = finish_drag(editor, scene, t, engine.left.shift);
+        written = finish_drag(editor, scene, t, engine.left.shift) || written;
     }
     // One edit a notch, each a step of undo, however many came in one frame.
     const float step = engine.wheel > 0 ? kScaleStep : 1.0f / kScaleStep;
-    for (int notch = 0; notch < std::abs(engine.wheel) && editor.selected >= 0 && !editor.dragging; ++notch) {
+    for (int notch = 0; notch < std::abs(engine.wheel) && editor.selected >= 0 && !editor.dragging && !band_input;
+         ++notch) {
         if (!scale_once(editor, scene, t, step)) break;
         written = true;
     }
@@ -289,5 +294,7 @@ std::vector<std::string> editor_lines(const Editor& editor, const DemoScene& sce
                   static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z),
                   static_cast<double>(record.rotation.value_at(t)), static_cast<double>(record.scale.value_at(t)));
     lines.emplace_back(text);
+    lines.emplace_back("band: drag a key (Alt: free), I adds, Del removes, ] [ pose");
+    for (std::string& line : band_lines(editor, scene)) lines.push_back(std::move(line));
     return lines;
 }

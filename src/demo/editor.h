@@ -7,12 +7,14 @@
 // rename, and the scene takes its keys at once. Every edit starts from the
 // text the editor last wrote, or from the file when it was saved elsewhere
 // since. Ctrl+Z and Ctrl+Y (Ctrl+Shift+Z) step back and forward through
-// this run's edits.
+// this run's edits. With a selection, the timeline band (band_edit.h) shows
+// and retimes its keys.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "demo/band_edit.h"
 #include "math/vector.h"
 
 struct DemoScene;
@@ -30,13 +32,15 @@ struct Editor {
     // The file as the last edit, undo or redo left it, or as read when saved
     // elsewhere: the text the scene's keys are those of. Empty until read.
     std::string written;
+    BandState band;  // the timeline band's view and what it holds
 };
 
 // Edit mode as asked for; the file is found as the demo finds its assets.
 Editor start_editor(bool on);
 // Acts on the input of the present just made (E, clicks, drags, the wheel,
-// Ctrl+Z/Y) at beat t; never in a render. True when the direction file was
-// written (the caller reloads it when no asset watch does).
+// Ctrl+Z/Y, the band's keys) at beat t; never in a render. True when the
+// scene's keys changed (the caller draws a paused picture anew); a beat the
+// band's ruler asks for is left in band.seek_to.
 bool edit_with_input(Editor& editor, DemoScene& scene, float t);
 // Starts an edit: afterwards written is the text it changes and the scene
 // holds that text's keys (a file saved elsewhere since the last edit is read,
@@ -48,6 +52,10 @@ bool begin_edit(Editor& editor, DemoScene& scene);
 // console's line. False, said in a line and the window, when the file cannot
 // be written; then nothing changes.
 bool finish_edit(Editor& editor, DemoScene& scene, std::string text, const std::string& said);
+// Says why an edit was not saved, in a line and the window; nothing was written.
+void refuse_edit(Editor& editor, DemoScene& scene, const std::string& why);
+// "'name'" for a layer's record, else "camera N".
+std::string record_name(const DemoScene& scene, int record);
 // After a reload that moved or removed entries (moves: where each old
 // record went, -1: gone): a layer's selection follows its entry, or is
 // cleared when the entry is gone; a camera is a place in the file and stays.

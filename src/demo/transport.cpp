@@ -33,14 +33,6 @@ std::string line_fault(std::istringstream& words, Section& section, float previo
     return "";
 }
 
-void seek_to_beat(Transport& transport, MusicPlayer& music, float beat) {
-    beat = std::clamp(beat, 0.0f, kLastBeat);
-    if (transport.looping && (beat < transport.loop_from || beat >= transport.loop_to)) transport.looping = false;
-    music.seek(seconds_at(beat));
-    transport.redraw = true;
-    ++transport.jumps;
-}
-
 // The first beat after the section playing at beat, or the end of the demo.
 float section_end(const std::vector<Section>& sections, int index) {
     const auto next = static_cast<std::size_t>(index + 1);
@@ -121,18 +113,18 @@ std::string apply_time_keys(Transport& transport, const bool (&key_pressed)[256]
     const float beat = beats_at(music.position());
     const std::vector<Section>& sections = transport.sections;
     const int current = section_at(sections, beat);
-    if (key_pressed[platform::key::left]) seek_to_beat(transport, music, beat - kBar);
-    if (key_pressed[platform::key::right]) seek_to_beat(transport, music, beat + kBar);
-    if (key_pressed[platform::key::home]) seek_to_beat(transport, music, 0.0f);
+    if (key_pressed[platform::key::left]) seek_transport(transport, music, beat - kBar);
+    if (key_pressed[platform::key::right]) seek_transport(transport, music, beat + kBar);
+    if (key_pressed[platform::key::home]) seek_transport(transport, music, 0.0f);
     if (key_pressed[platform::key::page_up] && !sections.empty())
-        seek_to_beat(transport, music, current > 0 ? sections[static_cast<std::size_t>(current - 1)].first_beat : 0.0f);
+        seek_transport(transport, music, current > 0 ? sections[static_cast<std::size_t>(current - 1)].first_beat : 0.0f);
     if (key_pressed[platform::key::page_down] && current + 1 < static_cast<int>(sections.size()))
-        seek_to_beat(transport, music, sections[static_cast<std::size_t>(current + 1)].first_beat);
+        seek_transport(transport, music, sections[static_cast<std::size_t>(current + 1)].first_beat);
     std::string said;
     for (int k = 0; k < 9; ++k) {
         if (!key_pressed['1' + k]) continue;
         if (k < static_cast<int>(sections.size()))
-            seek_to_beat(transport, music, sections[static_cast<std::size_t>(k)].first_beat);
+            seek_transport(transport, music, sections[static_cast<std::size_t>(k)].first_beat);
         else
             said = "no section " + std::to_string(k + 1) + " to go to: 'assets/sections' names " +
                    std::to_string(sections.size()) + ".";
@@ -147,6 +139,14 @@ std::string apply_time_keys(Transport& transport, const bool (&key_pressed)[256]
         }
     }
     return said;
+}
+
+void seek_transport(Transport& transport, MusicPlayer& music, float beat) {
+    beat = std::clamp(beat, 0.0f, kLastBeat);
+    if (transport.looping && (beat < transport.loop_from || beat >= transport.loop_to)) transport.looping = false;
+    music.seek(seconds_at(beat));
+    transport.redraw = true;
+    ++transport.jumps;
 }
 
 bool frame_needs_drawing(Transport& transport) {

@@ -48,6 +48,8 @@ float transport_beat(Transport& transport, MusicPlayer& music);
 // Returns what a key could not do (a section key past the last section) for
 // the user, or empty.
 std::string apply_time_keys(Transport& transport, const bool (&key_pressed)[256], MusicPlayer& music);
+// Moves the music to beat, clamped to [0, 308]; a seek out of the loop ends the loop.
+void seek_transport(Transport& transport, MusicPlayer& music, float beat);
 // True when the frame at this beat must be composed: always while playing;
 // while paused only once after a move (the picture otherwise holds).
 bool frame_needs_drawing(Transport& transport);

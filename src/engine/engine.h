@@ -86,6 +86,7 @@ public:
     // Went down during the last pump with Control (or Shift) held at that moment.
     bool key_with_control[256] = {};
     bool key_with_shift[256] = {};
+    bool alt_down = false;  // Alt is held (the system keeps its presses to itself)
     std::vector<std::uint8_t> pixels;  // one captured frame, RGBA, bottom row first
     GLuint pack_buffer = 0;
     int mouse_x = 0, mouse_y = 0;  // picture pixels, also when letterboxed

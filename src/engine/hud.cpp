@@ -37,18 +37,20 @@ layout(binding = 14) uniform usampler2D text;  // character codes, row 0 the top
 layout(binding = 15) uniform usampler2D font;  // 0 or 1, glyphs side by side, row 0 the top
 uniform ivec2 top_left;  // the text's left column and the row above its top, in window pixels
 uniform int scale;
+uniform int first_row;  // the text's first row in the text texture; -1: a plain box
+uniform vec4 fill;      // behind the glyphs
+uniform vec4 ink;
 out vec4 out_color;
 void main() {
     ivec2 at = ivec2(int(gl_FragCoord.x) - top_left.x, top_left.y - 1 - int(gl_FragCoord.y));
-    out_color = vec4(0.0, 0.0, 0.0, 0.62);
-    if (at.x < 0 || at.y < 0) return;
+    out_color = fill;
+    if (first_row < 0 || at.x < 0 || at.y < 0) return;
     at /= scale;
     ivec2 cell = at / ivec2(6, 9);
     ivec2 inside = at - cell * ivec2(6, 9);
-    uint code = texelFetch(text, cell, 0).r;
+    uint code = texelFetch(text, cell + ivec2(0, first_row), 0).r;
     if (inside.x >= 5 || inside.y < 1 || inside.y > 7 || code < 32u || code > 126u) return;
-    if (texelFetch(font, ivec2(int(code - 32u) * 5 + inside.x, inside.y - 1), 0).r != 0u)
-        out_color = vec4(1.0, 0.96, 0.78, 1.0);
+    if (texelFetch(font, ivec2(int(code - 32u) * 5 + inside.x, inside.y - 1), 0).r != 0u) out_color = ink;
 }
 )";
 
@@ -99,7 +101,7 @@ bool make_hud(Hud& hud) {
     glTextureSubImage2D(hud.font, 0, 0, 0, kFontWidth, kHudGlyphHeight, GL_RED_INTEGER, GL_UNSIGNED_BYTE,
                         texels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    hud.text = integer_texture(kHudColumns, kHudRows);
+    hud.text = integer_texture(kHudColumns, kHudRows + kHudLabels);
     return true;
 }
 
@@ -138,9 +140,10 @@ std::vector<std::string> shown_rows(const Hud& hud, int columns, int rows) {
     return shown;
 }
 
-// The text as a grid of character codes; returns the panel's size in cells.
+// The text as a grid of character codes, the labels in the rows after the
+// panel's; returns the panel's size in cells.
 void upload_text(const Hud& hud, const std::vector<std::string>& lines, int& columns, int& rows) {
-    std::uint8_t codes[kHudRows][kHudColumns] = {};
+    std::uint8_t codes[kHudRows + kHudLabels][kHudColumns] = {};
     columns = 0;
     rows = std::min<int>(kHudRows, static_cast<int>(lines.size()));
     for (int row = 0; row < rows; ++row) {
@@ -149,8 +152,14 @@ void upload_text(const Hud& hud, const std::vector<std::string>& lines, int& col
         for (int column = 0; column < length; ++column) codes[row][column] = static_cast<std::uint8_t>(line[column]);
         columns = std::max(columns, length);
     }
+    for (std::size_t label = 0; label < hud.labels.size() && label < kHudLabels; ++label) {
+        const std::string& text = hud.labels[label].text;
+        for (std::size_t column = 0; column < text.size() && column < kHudColumns; ++column)
+            codes[kHudRows + label][column] = static_cast<std::uint8_t>(text[column]);
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTextureSubImage2D(hud.text, 0, 0, 0, kHudColumns, kHudRows, GL_RED_INTEGER, GL_UNSIGNED_BYTE, codes);
+    glTextureSubImage2D(hud.text, 0, 0, 0, kHudColumns, kHudRows + kHudLabels, GL_RED_INTEGER, GL_UNSIGNED_BYTE,
+                        codes);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
@@ -158,50 +167,92 @@ void upload_text(const Hud& hud, const std::vector<std::string>& lines, int& col
 
 int hud_scale(int window_height) { return std::max(1, (window_height + 1) / 400); }
 
-void hud_bounds(int window_width, int window_height, int bounds[4]) {
+void hud_bounds(int window_width, int window_height, int bounds[4], int reserved_bottom) {
     const int scale = hud_scale(window_height);
     // One pixel of margin to the window's corner, one of padding inside.
     bounds[0] = scale;
     bounds[2] = std::min(window_width - scale, (kHudColumns * kCellWidth + 1) * scale);
-    bounds[3] = std::min(window_height - scale, (kHudRows * kCellHeight) * scale);
+    bounds[3] = std::max(0, std::min(window_height - scale - reserved_bottom, (kHudRows * kCellHeight) * scale));
     bounds[1] = window_height - scale - bounds[3];
 }
 
+namespace {
+
+// One rectangle (window pixels, y up) of the overlay's program: a plain box
+// when first_row is -1, else text from that row of the text texture whose
+// top left cell starts at the rectangle's top left.
+struct HudDraw {
+    int left = 0, bottom = 0, right = 0, top = 0;
+    int first_row = -1;
+    const float* fill = nullptr;
+    const float* ink = nullptr;
+};
+
+void draw_rectangle(const Hud& hud, const HudDraw& draw, int window_width, int window_height, int scale) {
+    auto clip_x = [&](int x) { return 2.0f * static_cast<float>(x) / static_cast<float>(window_width) - 1.0f; };
+    auto clip_y = [&](int y) { return 2.0f * static_cast<float>(y) / static_cast<float>(window_height) - 1.0f; };
+    glUniform4f(glGetUniformLocation(hud.program, "corners"), clip_x(draw.left), clip_y(draw.bottom),
+                clip_x(draw.right), clip_y(draw.top));
+    // The panel's text keeps one pixel of padding from its left edge.
+    glUniform2i(glGetUniformLocation(hud.program, "top_left"), draw.left + (draw.first_row == 0 ? scale : 0),
+                draw.top);
+    glUniform1i(glGetUniformLocation(hud.program, "scale"), scale);
+    glUniform1i(glGetUniformLocation(hud.program, "first_row"), draw.first_row);
+    glUniform4fv(glGetUniformLocation(hud.program, "fill"), 1, draw.fill);
+    glUniform4fv(glGetUniformLocation(hud.program, "ink"), 1, draw.ink);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+constexpr float kPanelFill[4] = {0.0f, 0.0f, 0.0f, 0.62f};
+constexpr float kInk[4] = {1.0f, 0.96f, 0.78f, 1.0f};
+constexpr float kClear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+}  // namespace
+
 void draw_hud(Hud& hud, int window_width, int window_height) {
     int bounds[4];
-    hud_bounds(window_width, window_height, bounds);
+    hud_bounds(window_width, window_height, bounds, hud.reserved_bottom);
     const int scale = hud_scale(window_height);
     // The cells the window shows whole: a narrow one wraps what a wide one shows in a line.
     const int fit_columns = std::clamp((bounds[2] / scale - 1) / kCellWidth, 1, kHudColumns);
     const int fit_rows = std::clamp(bounds[3] / (kCellHeight * scale), 1, kHudRows);
     const std::vector<std::string> lines = shown_rows(hud, fit_columns, fit_rows);
-    if (lines.empty()) return;
+    if (lines.empty() && hud.boxes.empty() && hud.labels.empty()) return;
     // A failed build keeps its program name, so it is tried and told once.
     if (hud.program == 0 && !make_hud(hud)) hud.shown = false;
     if (hud.vertex_array == 0) return;
     int columns = 0, rows = 0;
     upload_text(hud, lines, columns, rows);
-    const int width = std::min(bounds[2], (columns * kCellWidth + 1) * scale);
-    const int height = std::min(bounds[3], rows * kCellHeight * scale);
-    const int top = bounds[1] + bounds[3];
-    auto clip_x = [&](int x) { return 2.0f * static_cast<float>(x) / static_cast<float>(window_width) - 1.0f; };
-    auto clip_y = [&](int y) { return 2.0f * static_cast<float>(y) / static_cast<float>(window_height) - 1.0f; };
 
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture_framebuffer());
     glViewport(0, 0, window_width, window_height);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(hud.program);
-    glUniform4f(glGetUniformLocation(hud.program, "corners"), clip_x(bounds[0]), clip_y(top - height),
-                clip_x(bounds[0] + width), clip_y(top));
-    glUniform2i(glGetUniformLocation(hud.program, "top_left"), bounds[0] + scale, top);
-    glUniform1i(glGetUniformLocation(hud.program, "scale"), scale);
     glBindTextureUnit(kTextUnit, hud.text);
     glBindTextureUnit(kFontUnit, hud.font);
     glBindSampler(kTextUnit, 0);
     glBindSampler(kFontUnit, 0);
     glBindVertexArray(hud.vertex_array);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    for (const HudBox& box : hud.boxes)
+        draw_rectangle(hud, {box.x, window_height - box.y - box.height, box.x + box.width, window_height - box.y, -1,
+                             box.color, kInk},
+                       window_width, window_height, scale);
+    for (std::size_t k = 0; k < hud.labels.size() && k < kHudLabels; ++k) {
+        const HudLabel& label = hud.labels[k];
+        const int length = static_cast<int>(std::min<std::size_t>(label.text.size(), kHudColumns));
+        draw_rectangle(hud, {label.x, window_height - label.y - kCellHeight * scale,
+                             label.x + length * kCellWidth * scale, window_height - label.y,
+                             kHudRows + static_cast<int>(k), kClear, kInk},
+                       window_width, window_height, scale);
+    }
+    if (!lines.empty()) {
+        const int width = std::min(bounds[2], (columns * kCellWidth + 1) * scale);
+        const int height = std::min(bounds[3], rows * kCellHeight * scale);
+        const int top = bounds[1] + bounds[3];
+        draw_rectangle(hud, {bounds[0], top - height, bounds[0] + width, top, 0, kPanelFill, kInk}, window_width,
+                       window_height, scale);
+    }
     glBindVertexArray(0);
     glBindTextureUnit(kTextUnit, 0);
     glBindTextureUnit(kFontUnit, 0);

@@ -88,6 +88,7 @@ bool Engine::pump_events() {
                 wheel += event.wheel_steps;
                 break;
             case InputKind::key_down:
+                if (event.key == platform::key::alt) alt_down = true;
                 if (event.system_key) {
                     if (event.key == platform::key::f4) quit_posted = true;  // Alt+F4 closes the window
                     break;
@@ -100,6 +101,7 @@ bool Engine::pump_events() {
                 }
                 break;
             case InputKind::key_up:
+                if (event.key == platform::key::alt) alt_down = false;
                 if (event.system_key) break;
                 if (event.key >= 0 && event.key < 256) key_down[event.key] = false;
                 break;

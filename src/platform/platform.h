@@ -88,9 +88,10 @@ enum class MouseButtonId { left = 0, right = 1, middle = 2, other = 3 };
 // The virtual-key codes the program reads (letters and digits are their
 // upper-case ASCII).
 namespace key {
-inline constexpr int tab = 0x09, enter = 0x0D, shift = 0x10, control = 0x11, escape = 0x1B, space = 0x20;
+inline constexpr int tab = 0x09, enter = 0x0D, shift = 0x10, control = 0x11, alt = 0x12, escape = 0x1B, space = 0x20;
 inline constexpr int page_up = 0x21, page_down = 0x22, home = 0x24, left = 0x25, right = 0x27;
-inline constexpr int numpad0 = 0x60, f4 = 0x73, f5 = 0x74;
+inline constexpr int delete_key = 0x2E, numpad0 = 0x60, f4 = 0x73, f5 = 0x74;
+inline constexpr int left_bracket = 0xDB, right_bracket = 0xDD;
 }  // namespace key
 
 // One message from the window system. Keys are Windows virtual-key codes

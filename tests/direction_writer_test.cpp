@@ -72,6 +72,31 @@ TEST(DirectionWriter, AKeyAtTheSameBeatIsReplacedInPlace) {
     EXPECT_NEAR(read_back(result.text, kPilot).position_at(176).x, 9.5f, 1e-6f);
 }
 
+TEST(DirectionWriter, AKeyMovesWithItsLineIntoTimeOrderAndIsRemovedWithIt) {
+    const std::string shipped = read_file(asset_path("assets/direction"));
+    const KeyEditResult added = write_key(shipped, {kPilot, KeyTrackKind::position, {0.41f, 0.22f, 0}, 100});
+    // Eighth in time order, after the two keys at 44; moved past the two at 176, its line follows theirs.
+    const KeyEditResult moved = move_key(added.text, {kPilot, KeyTrackKind::position, 7}, 200.25f);
+    ASSERT_EQ(moved.error, "");
+    std::vector<std::string> expected = lines_of(shipped);
+    expected[1322] = "12";
+    expected.insert(expected.begin() + 1332, "  0.41000 0.22000 0.00000 200.2500");
+    EXPECT_EQ(lines_of(moved.text), expected);
+    EXPECT_NEAR(read_back(moved.text, kPilot).position_at(200.25f).x, 0.41f, 1e-6f);
+    // Moved earlier, it follows the key at 0.
+    EXPECT_EQ(lines_of(move_key(added.text, {kPilot, KeyTrackKind::position, 7}, 1).text).at(1324),
+              "  0.41000 0.22000 0.00000 1.0000");
+    // Removed where it now is (tenth), the file is the shipped one byte for byte.
+    EXPECT_EQ(remove_key(moved.text, {kPilot, KeyTrackKind::position, 9}).text, shipped);
+    EXPECT_EQ(remove_key(shipped, {kPilot, KeyTrackKind::scale, 11}).error, "entry 15 has no scale key 12");
+
+    // The first pose key of camera 0: pose and second index as whole numbers the reader takes.
+    const KeyEditResult pose = write_key(shipped, {0, KeyTrackKind::pose, {1, 0, 0}, 30});
+    const Animation camera = read_back(pose.text, 0);
+    ASSERT_EQ(camera.pose_keys.size(), 1u);
+    EXPECT_EQ(camera.pose_at(30).later, 1);
+}
+
 TEST(DirectionWriter, TextThatDoesNotReadAndFailedWritesLeaveEverythingAsItWas) {
     EXPECT_EQ(write_key("2\na q 0 0 0 0\n", {1, KeyTrackKind::scale, {1}, 0}).error,
               "entry 1's position keys do not read");

@@ -303,12 +303,12 @@ bool band_with_input(Editor& editor, DemoScene& scene, float t, bool& handled) {
 
 namespace {
 
-constexpr float kBandFill[4] = {0.02f, 0.02f, 0.05f, 0.55f};
+constexpr float kBandFill[4] = {0.02f, 0.02f, 0.05f, 0.68f};
 constexpr float kRulerFill[4] = {0.10f, 0.10f, 0.16f, 0.75f};
 constexpr float kTick[4] = {0.85f, 0.85f, 0.90f, 0.55f};
 constexpr float kBarTick[4] = {1.0f, 1.0f, 1.0f, 0.95f};
 constexpr float kLoopFill[4] = {0.30f, 0.60f, 1.0f, 0.75f};
-constexpr float kRowLine[4] = {1.0f, 1.0f, 1.0f, 0.15f};
+constexpr float kRowLine[4] = {1.0f, 1.0f, 1.0f, 0.25f};
 constexpr float kBeatLine[4] = {1.0f, 0.35f, 0.25f, 0.9f};
 constexpr float kHovered[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kListColours[4][4] = {
@@ -353,6 +353,9 @@ void lay_out_keys(const BandView& view, const Animation& record, const BandState
         int first = 0, last = 0;
         track_rows(view, list, first, last);
         add_box(hud, 0, first, view.width, 1, kRowLine);
+        // The list's name at the left, as long as the labels last (the sections' come first).
+        if (hud.labels.size() < static_cast<std::size_t>(kHudLabels) && last - first >= 9)
+            hud.labels.push_back({2, first + (last - first - 7) / 2, list_name(list)});
         const std::size_t count = key_count(record, list);
         const auto& colour = kListColours[static_cast<int>(list)];
         for (std::size_t i = 0; i < count; ++i) {

@@ -103,6 +103,17 @@ TEST_F(HudTest, LongLinesWrapAndANoticeAlwaysShows) {
     paint_grey();
     ASSERT_TRUE(engine->present());
     EXPECT_GT(read_window_pixel(2, 9).x, 0.8f);  // the notice, on the fifth row
+
+    // A band over the bottom 9 rows: the panel keeps above it, the notice on
+    // the fourth row, and the band's box is drawn there.
+    engine->hud.reserved_bottom = 9;
+    engine->hud.boxes = {{0, kHeight - 9, kWidth, 9, {1.0f, 0.0f, 0.0f, 1.0f}}};
+    paint_grey();
+    ASSERT_TRUE(engine->present());
+    EXPECT_GT(read_window_pixel(2, 18).x, 0.8f);
+    const auto band = read_window_pixel(30, 4);
+    EXPECT_GT(band.x, 0.8f);
+    EXPECT_LT(band.y, 0.2f);
 }
 
 // GPU timestamps, read once available (a few frames late, later on a busy

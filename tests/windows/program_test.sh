@@ -10,9 +10,12 @@
 #     names the folders searched, Enter ends it with 1; with
 #     VELMORA_NO_MESSAGE_BOXES set the same text goes to standard error;
 #   program_test.sh SESSION_DIR VELMORA_EXE edit
-#     with --edit on a copy of the assets, paused at beat 100: one click
+#     with --edit on a copy of the assets, paused at beat 102: one click
 #     selects the caretaker, one drag writes his key, Ctrl+Z gives the
-#     direction file back byte for byte.
+#     direction file back byte for byte; in the timeline band I adds his
+#     position key at 102, a drag moves it to 103, Delete removes it, ]
+#     steps his pose key, a ruler click goes to beat 104 where I adds a key,
+#     and five Ctrl+Z give the file back.
 set -uo pipefail
 session=$1
 exe=$2
@@ -128,7 +131,31 @@ case "$mode" in
     xdotool key --window "$window" ctrl+z
     said "ORVANE: undid an edit" || { cat run.log; fail "Ctrl+Z undid nothing"; }
     cmp -s original assets/direction || fail "Ctrl+Z did not give the file back byte for byte"
-    grep "ORVANE: selected\|ORVANE: key at\|ORVANE: undid" run.log
+    # The band at 320x180: ruler y 135 to 143, position row 144 to 152, beat 102 at x 160, 20 pixels a beat.
+    who="ORVANE: 'vahtimestari' (entry 14):"
+    key_at() { xdotool mousemove --window "$window" "$1" "$2" sleep 0.3 key --window "$window" "$3"; }
+    key_at 160 148 i
+    said "$who position key added at beat 102" || { cat run.log; fail "I added no key"; }
+    xdotool mousemove --window "$window" 160 148 mousedown 1 sleep 0.3 mousemove --window "$window" 170 148 \
+      sleep 0.3 mousemove --window "$window" 180 148 sleep 0.3 mouseup 1
+    said "$who position key moved from beat 102 to 103" || { cat run.log; fail "the drag moved no key"; }
+    key_at 180 148 Delete
+    said "$who position key removed at beat 103" || { cat run.log; fail "Delete removed no key"; }
+    cmp -s original assets/direction || fail "after Delete the file is not as before"
+    xdotool key --window "$window" bracketright
+    said "$who pose key at beat 102 set to pose 4" || { cat run.log; fail "] did not step the pose key"; }
+    xdotool mousemove --window "$window" 200 139 click 1
+    sleep 1
+    key_at 160 148 i
+    said "$who position key added at beat 104" || { cat run.log; fail "the ruler click did not go to beat 104"; }
+    for step in 1 2 3 4 5; do
+      cp assets/direction previous
+      xdotool key --window "$window" ctrl+z
+      for _ in $(seq 100); do [ "$(grep -c "ORVANE: undid" run.log)" -ge $((step + 1)) ] && break; sleep 0.1; done
+      cmp -s previous assets/direction && fail "Ctrl+Z number $step left the file as it was"
+    done
+    cmp -s original assets/direction || fail "five Ctrl+Z did not give the file back byte for byte"
+    grep "ORVANE: selected\|ORVANE: key at\|ORVANE: undid\|$who" run.log
     ;;
   *) fail "unknown mode $mode" ;;
 esac

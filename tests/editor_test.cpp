@@ -137,6 +137,38 @@ TEST_F(EditorTest, UndoNeverLosesAChangeSavedFromElsewhere) {
         << log.text();
 }
 
+// The band at 64x48: the ruler y 36 and 37, the position row 38 and 39; beat
+// 1 at x 32, 4 pixels a beat, so his one position key (beat 0) is at x 28.
+TEST_F(EditorTest, AKeyHeldInTheBandMovesThePictureAndARefusedReleaseLeavesTheFilesKeys) {
+    editor.selected = kCaretaker;
+    const auto key_beat = [&] { return scene->animations[kCaretaker].position_keys.at(0).time; };
+    const auto press_and_hold = [&] {
+        engine->left = {true, true, 28, 38, false, false};
+        engine->mouse_x = 41;  // beat 3.25
+        engine->mouse_y = 38;
+        return edit_with_input(editor, *scene, kBeat);
+    };
+    const auto release = [&] {
+        engine->left.pressed = engine->left.down = false;
+        return edit_with_input(editor, *scene, kBeat);
+    };
+    std::filesystem::create_directory("assets/direction.new");  // the new file cannot be made
+    LogCapture log;
+    EXPECT_TRUE(press_and_hold());
+    EXPECT_EQ(key_beat(), 3.25f);  // the picture follows the held key
+    release();
+    EXPECT_EQ(read_file("assets/direction"), original);
+    EXPECT_EQ(key_beat(), 0.0f);  // the file's key, not the refused one
+    EXPECT_NE(engine->hud.notice.find("cannot save edits to"), std::string::npos);
+
+    std::filesystem::remove("assets/direction.new");
+    press_and_hold();
+    EXPECT_TRUE(release());
+    EXPECT_TRUE(log.has_line("ORVANE: 'vahtimestari' (entry 10): position key moved from beat 0 to 3.25")) << log.text();
+    EXPECT_EQ(key_beat(), 3.25f);
+    EXPECT_EQ(editor.selected, kCaretaker);  // presses in the band never select
+}
+
 TEST_F(EditorTest, NothingChangesOutsideEditModeOrWhereTheFileCannotBeWritten) {
     editor.on = false;
     EXPECT_FALSE(drag(kWidth / 2, kHeight / 2, 10));

@@ -9,6 +9,7 @@
 #include "demo/emission.h"
 #include "demo/particles.h"
 #include "demo/timeline.h"
+#include "demo/timeline_band.h"
 
 TEST(Timeline, BeatsFollowTheMusicAndEndAfterBeat308) {
     EXPECT_EQ(beats_at(0.0), 0.0f);
@@ -17,6 +18,35 @@ TEST(Timeline, BeatsFollowTheMusicAndEndAfterBeat308) {
     EXPECT_GT(beats_at(190.6), kLastBeat);  // ends the loop
     // The product is taken in double and rounded once.
     EXPECT_EQ(beats_at(100.0), static_cast<float>(100.0 * 1.6166666746139526));
+}
+
+// At 640x360 the band is y 270 to 359: the ruler to 287, then rows of 18
+// pixels; beat 102 at the centre column, 40 pixels a beat.
+TEST(Timeline, TheBandsRowsColumnsAndMarks) {
+    const BandView view{640, 360, 102.0f};
+    KeyTrackKind list = KeyTrackKind::scale;
+    EXPECT_EQ(band_part(view, 269, list), BandPart::outside);
+    EXPECT_EQ(band_part(view, 270, list), BandPart::ruler);
+    EXPECT_EQ(band_part(view, 287, list), BandPart::ruler);
+    const std::pair<int, KeyTrackKind> rows[] = {{288, KeyTrackKind::position}, {305, KeyTrackKind::position},
+                                                 {306, KeyTrackKind::pose},     {341, KeyTrackKind::rotation},
+                                                 {342, KeyTrackKind::scale},    {359, KeyTrackKind::scale}};
+    for (const auto& [y, expected] : rows) {
+        EXPECT_EQ(band_part(view, y, list), BandPart::keys) << y;
+        EXPECT_EQ(list, expected) << y;
+    }
+    EXPECT_EQ(column_of(view, 102.0f), 320);
+    EXPECT_EQ(column_of(view, 103.0f), 360);
+    EXPECT_EQ(beat_at(view, 400), 104.0f);
+    EXPECT_EQ(snapped(103.13f, false), 103.25f);
+    EXPECT_EQ(snapped(103.13f, true), 103.13f);
+    EXPECT_EQ(zoomed(16.0f, 100), 4.0f);
+    EXPECT_EQ(zoomed(16.0f, -100), 308.0f);
+    // The nearest mark within 4 pixels: 102.05 lies at x 322.
+    const float beats[] = {101.0f, 102.05f, 103.0f};
+    const auto beat_of = [&](std::size_t i) { return beats[i]; };
+    EXPECT_EQ(key_under(view, 325, 3, beat_of), 1);
+    EXPECT_EQ(key_under(view, 327, 3, beat_of), -1);
 }
 
 TEST(Timeline, EmitCountsTruncateAndNeverGoNegative) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -61,6 +62,13 @@ std::string fixed(float value, int decimals) {
     // "-0.00000" reads as 0 and is written so.
     if (written.find_first_not_of("-0.") == std::string::npos && written[0] == '-') written.erase(0, 1);
     return written;
+}
+
+// The list's decimals for a beat, or more (up to four) where fewer would move the beat.
+int beat_decimals(float beat, int own) {
+    int decimals = own;
+    while (decimals < 4 && std::fabs(std::strtof(fixed(beat, decimals).c_str(), nullptr) - beat) > 5e-5f) ++decimals;
+    return decimals;
 }
 
 const char* const kTrackNames[] = {"position", "pose", "rotation", "scale"};
@@ -167,7 +175,7 @@ KeyEditResult write_key(const std::string& text, const KeyEdit& edit) {
         // A pose and its second index are whole numbers the reader takes as such.
         const bool whole = edit.track == KeyTrackKind::pose && i < 2;
         const int decimals = whole ? 0 : keys > 0 ? decimals_of(text, tokens[first + i], time ? 4 : 5) : (time ? 4 : 5);
-        fields.push_back(fixed(time ? edit.beat : edit.values[i], decimals));
+        fields.push_back(time ? fixed(edit.beat, beat_decimals(edit.beat, decimals)) : fixed(edit.values[i], decimals));
     }
 
     // The first key at the same beat is the one the track shows at that beat:
@@ -182,7 +190,7 @@ KeyEditResult write_key(const std::string& text, const KeyEdit& edit) {
             result.error = where + "'s " + kTrackNames[slot] + " key " + std::to_string(k + 1) + " does not read";
             return result;
         }
-        const int decimals = decimals_of(text, time_token, 4);
+        const int decimals = beat_decimals(edit.beat, decimals_of(text, time_token, 4));
         if (same_beat == 0 && fixed(time, decimals) == fixed(edit.beat, decimals)) same_beat = start + 1;
         if (time < edit.beat) insert_after = start + group - 1;
     }
@@ -223,7 +231,8 @@ KeyEditResult move_key(const std::string& text, const KeyPlace& place, float bea
     const Token& time = tokens[start + group - 1];
     // The key with its new beat, after the space that set it apart where it was.
     const std::size_t cut_begin = tokens[start - 1].end, cut_end = time.end;
-    const std::string key = text.substr(cut_begin, time.begin - cut_begin) + fixed(beat, decimals_of(text, time, 4));
+    const std::string key = text.substr(cut_begin, time.begin - cut_begin) +
+                            fixed(beat, beat_decimals(beat, decimals_of(text, time, 4)));
     // It follows the last other key of a beat not later, or the count.
     std::size_t after = count_at;
     const std::size_t moved = (start - count_at - 1) / group;

@@ -1,8 +1,8 @@
 // Writing keys into the choreography ("direction") file's text: a key is
 // added (its track's count goes up by one, or an existing key at the same
 // beat is replaced), moved to another beat or removed, and every other byte
-// of the file stays as it was. New numbers
-// take the decimals of the track's own keys, and a new key sits on its own
+// of the file stays as it was. New numbers take the decimals of the track's
+// own keys (a beat more where it needs them), and a new key sits on its own
 // line when the track's keys do. Writing the file goes through a new file
 // beside it and a rename, so a failed write leaves the old file whole.
 #pragma once

@@ -30,6 +30,7 @@ struct KeyEditResult {
 // ends gives an error naming the entry.
 KeyEditResult write_key(const std::string& text, const KeyEdit& edit);
 
-// Replaces the file at path with text: a new file beside it, then a rename.
-// False with error set when either fails; the old file is then untouched.
+// Replaces the file at path with text: a new file beside it, closed, then a
+// rename. False with error naming the file when the write, the close or the
+// rename fails; the old file is then untouched and no new file is left.
 bool replace_file(const std::string& path, const std::string& text, std::string& error);

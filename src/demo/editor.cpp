@@ -64,9 +64,9 @@ void forget_history_if_changed(Editor& editor, const std::string& on_disk) {
 }
 
 bool write_edit(Editor& editor, DemoScene& scene, const KeyEdit& edit, const std::string& said) {
-    std::string before;
-    if (!read_whole_file(editor.file, before)) {
-        refuse(editor, scene, "it cannot be read");
+    std::string before, why;
+    if (!read_whole_file(editor.file, before, why)) {
+        refuse(editor, scene, why);
         return false;
     }
     forget_history_if_changed(editor, before);
@@ -93,8 +93,8 @@ bool write_edit(Editor& editor, DemoScene& scene, const KeyEdit& edit, const std
 bool step_back(Editor& editor, DemoScene& scene, std::vector<std::string>& from, std::vector<std::string>& to,
                const char* what) {
     std::string current, error;
-    if (!read_whole_file(editor.file, current)) {
-        refuse(editor, scene, "it cannot be read");
+    if (!read_whole_file(editor.file, current, error)) {
+        refuse(editor, scene, error);
         return false;
     }
     forget_history_if_changed(editor, current);

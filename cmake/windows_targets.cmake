@@ -57,7 +57,7 @@ set(VELMORA_WIN32_WATCH_LIBRARIES)
 # The window, its WGL context and display modes, the message pump, message
 # boxes and the console.
 set(VELMORA_WIN32_CORE_SOURCES ${src}/platform/win32/window.cpp ${src}/platform/win32/input.cpp
-  ${src}/platform/win32/console.cpp)
+  ${src}/platform/input_common.cpp ${src}/platform/win32/console.cpp)
 set(VELMORA_WIN32_CORE_LIBRARIES opengl32 gdi32 user32)
 
 # The unit libraries over the whole Win32 back end (velmora_platform), the

@@ -37,11 +37,12 @@ bool read_file_text(const std::string& path, std::string& text, std::string& why
     return read_whole_file(asset_path(path), text, why);
 }
 
-// The file with its includes in place; a file that cannot be read is the
-// build's error, naming it, as a bad include is.
+// The file with its includes in place. A missing file reads as empty text
+// (its build then fails at the link, naming it); a folder or a failed read
+// is the build's error, naming the file, as a bad include is.
 ShaderSource read_source(const std::string& path) {
     std::string text, why;
-    if (read_file_text(path, text, why)) return insert_includes(path, text, read_file_text);
+    if (read_file_text(path, text, why) || why == kNoSuchFile) return insert_includes(path, text, read_file_text);
     ShaderSource unread;
     unread.files = {path};
     unread.error = "cannot read '" + path + "': " + why + ".";

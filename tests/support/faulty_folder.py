@@ -1,9 +1,7 @@
 #!/usr/bin/python3
-"""A folder whose files fail as a network share's can (FUSE, in memory):
-"direction" reads as "old\\n", "unreadable" fails every read, and every
-close of any file fails, after its writes were taken. Made files are kept
-and can be renamed and removed.
-    faulty_folder.py MOUNT_POINT    (until it is unmounted)"""
+"""A FUSE folder whose files fail as a network share's can: "direction"
+reads as "old\\n", "unreadable" fails every read, every close fails after
+its writes were taken.    faulty_folder.py MOUNT_POINT (until unmounted)"""
 import errno
 import stat
 import sys
@@ -12,8 +10,7 @@ from fusepy import FUSE, FuseOSError, Operations
 
 
 class FaultyFolder(Operations):
-    def __init__(self):
-        self.files = {"/direction": b"old\n", "/unreadable": b"bytes nobody gets\n"}
+    files = {"/direction": b"old\n", "/unreadable": b"bytes nobody gets\n"}
 
     def getattr(self, path, fh=None):
         if path == "/":
@@ -22,18 +19,9 @@ class FaultyFolder(Operations):
             raise FuseOSError(errno.ENOENT)
         return dict(st_mode=stat.S_IFREG | 0o644, st_nlink=1, st_size=len(self.files[path]))
 
-    def readdir(self, path, fh):
-        return [".", ".."] + [name[1:] for name in self.files]
-
     def create(self, path, mode, fi=None):
         self.files[path] = b""
         return 0
-
-    def open(self, path, flags):
-        return 0
-
-    def truncate(self, path, length, fh=None):
-        self.files[path] = self.files[path][:length]
 
     def read(self, path, size, offset, fh):
         if path == "/unreadable":

@@ -9,6 +9,7 @@
 
 #include "engine/hud.h"
 #include "support/files.h"
+#include "support/picture_files.h"
 #include "support/process.h"
 #include "support/scene.h"
 
@@ -111,6 +112,32 @@ TEST_F(DemoProgramTest, WithoutTheLayerThatGlowsTheDemoRunsClean) {
     const auto run = run_command(headless("--resolution 64x48 --windowed --frames 2"));
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+}
+
+// A picture whose header claims 16384x16384 pixels in its 150-odd bytes is
+// named and refused from its header: the run's peak memory stays within 64
+// MB of the same run with the honest picture (a decoder that believed it
+// took a gigabyte before reading a row).
+TEST_F(DemoProgramTest, APictureThatClaimsMoreThanItsFileHoldsIsNamedAndCostsNoMemory) {
+    const auto peak_of_run = [](std::string& output) {
+        const pid_t child = spawn_process(velmora_executable(), {"--resolution", "64x48", "--windowed", "--frames", "2"},
+                                          {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, "run.log");
+        long peak_kb = 0;
+        EXPECT_EQ(wait_for_process(child, 120000, &peak_kb), 0) << read_file("run.log");
+        output = read_file("run.log");
+        return peak_kb / 1024;
+    };
+    std::string honest_output, lying_output;
+    const long honest = peak_of_run(honest_output);
+    const std::string png = read_file("assets/gfx/popotit/vahtimestari.png");
+    write_file("assets/gfx/popotit/vahtimestari.png", png_claiming(png, 16384, 16384));
+    const long lying = peak_of_run(lying_output);
+    EXPECT_NE(lying_output.find("ORVANE (image:250) ERROR: Image 'assets/gfx/popotit/vahtimestari.png' couldn't be "
+                                "loaded: its header claims 16384x16384 pixels, more than its " +
+                                std::to_string(png.size()) + " bytes can hold\n"),
+              std::string::npos)
+        << lying_output;
+    EXPECT_LE(lying, honest + 64) << "peak memory " << lying << " MB against " << honest << " MB";
 }
 
 TEST_F(DemoProgramTest, InterruptedRenderLeavesACompleteFileAndKilledOneAReadableFile) {

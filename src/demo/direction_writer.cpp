@@ -1,6 +1,7 @@
 // Writing one key into the direction file's text, leaving the rest as it is.
 #include "demo/direction_writer.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstdio>
@@ -197,12 +198,19 @@ bool replace_file(const std::string& path, const std::string& text, std::string&
     std::filesystem::path fresh = target;
     fresh += ".new";
     {
+        errno = 0;
         std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+        const bool opened = out.is_open();
         out << text;
-        if (!out.flush()) {
-            error = "cannot write '" + utf8_string(fresh) + "'";
+        // Some file systems (network, FUSE) say only at the close that the
+        // bytes did not reach the file: the new file counts once closed.
+        out.close();
+        if (!out) {
+            const int reason = errno;
+            error = "cannot write '" + utf8_string(fresh) + "'" +
+                    (reason != 0 ? ": " + std::error_code(reason, std::generic_category()).message() : std::string());
             std::error_code ignored;
-            if (out.is_open()) std::filesystem::remove(fresh, ignored);
+            if (opened) std::filesystem::remove(fresh, ignored);
             return false;
         }
     }

@@ -145,9 +145,9 @@ bool scale_once(Editor& editor, DemoScene& scene, float t, float step) {
 }  // namespace
 
 bool begin_edit(Editor& editor, DemoScene& scene) {
-    std::string on_disk;
-    if (!read_whole_file(editor.file, on_disk)) {
-        refuse(editor, scene, "it cannot be read");
+    std::string on_disk, why;
+    if (!read_whole_file(editor.file, on_disk, why)) {
+        refuse(editor, scene, why);
         return false;
     }
     if (on_disk == editor.written) return true;

@@ -36,7 +36,7 @@ struct Editor {
 Editor start_editor(bool on);
 // Acts on the input of the present just made (E, clicks, drags, the wheel,
 // Ctrl+Z/Y) at beat t; never in a render. True when the direction file was
-// written (the caller reloads it when no asset watch does).
+// written (the scene already holds its keys).
 bool edit_with_input(Editor& editor, DemoScene& scene, float t);
 // Starts an edit: afterwards written is the text it changes and the scene
 // holds that text's keys (a file saved elsewhere since the last edit is read,

@@ -70,8 +70,13 @@ std::vector<Section> parse_sections(const std::string& text, const std::string& 
 }
 
 std::vector<Section> read_sections(const std::string& path) {
-    std::string text;
-    if (!read_whole_file(asset_path(path), text)) return {};
+    std::string text, why;
+    // No sections file means no sections; one that cannot be read is said.
+    if (!read_whole_file(asset_path(path), text, why)) {
+        if (why != kNoSuchFile)
+            log_error(kSectionsLogSite, "'" + path + "' cannot be read: " + why + "; there are no sections.");
+        return {};
+    }
     return parse_sections(text, path);
 }
 

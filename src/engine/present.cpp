@@ -100,7 +100,7 @@ bool Engine::pump_events() {
                 }
                 break;
             case InputKind::key_up:
-                if (event.system_key) break;
+                // Also a system key's: Ctrl let go while Alt is down comes so.
                 if (event.key >= 0 && event.key < 256) key_down[event.key] = false;
                 break;
             default: break;

@@ -108,7 +108,10 @@ struct InputEvent {
 
 // Takes the next pending message for the program's windows without
 // waiting; false when none is pending. quit: the system or a signal asked
-// the process to end; close: the window's close button.
+// the process to end; close: the window's close button. A button held keeps
+// the pointer: its release comes here wherever it happens. When the window
+// loses the keyboard focus, every key and button reported down and not up
+// comes up (key_up, button_up at the pointer's last place).
 bool poll_input(InputEvent& event);
 
 // ---- Message box and console --------------------------------------------
@@ -172,7 +175,9 @@ struct Picture {
 
 // Decodes a PNG, JPEG or TIFF file (paletted, grey and alpha-less files
 // become opaque BGRA). False, leaving picture empty, when the file is
-// missing, unreadable or holds no pixels, with the decoder's reason in why
+// missing, unreadable or holds no pixels, when its header claims more
+// pixels than the file can hold (refused before anything is allocated), or
+// when memory runs out, with the decoder's reason in why
 // (empty when it gave none); nothing is printed. Safe to call from a second
 // thread.
 bool decode_picture(const std::string& file, Picture& picture, std::string& why);

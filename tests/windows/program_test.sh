@@ -12,7 +12,8 @@
 #   program_test.sh SESSION_DIR VELMORA_EXE edit
 #     with --edit on a copy of the assets, paused at beat 100: one click
 #     selects the caretaker, one drag writes his key, Ctrl+Z gives the
-#     direction file back byte for byte.
+#     direction file back byte for byte, and a drag let go outside the
+#     window writes its key too.
 set -uo pipefail
 session=$1
 exe=$2
@@ -128,6 +129,11 @@ case "$mode" in
     xdotool key --window "$window" ctrl+z
     said "ORVANE: undid an edit" || { cat run.log; fail "Ctrl+Z undid nothing"; }
     cmp -s original assets/direction || fail "Ctrl+Z did not give the file back byte for byte"
+    # A drag let go outside the window still ends there and writes its key.
+    xdotool mousemove --window "$window" 250 75 mousedown 1 sleep 0.2 mousemove --window "$window" 270 75 \
+      sleep 0.2 mousemove 5 5 sleep 0.3 mouseup 1
+    for _ in $(seq 100); do [ "$(grep -c "of 'vahtimestari' position (" run.log)" -ge 2 ] && break; sleep 0.1; done
+    [ "$(grep -c "of 'vahtimestari' position (" run.log)" -ge 2 ] || { cat run.log; fail "a drag let go outside never ended"; }
     grep "ORVANE: selected\|ORVANE: key at\|ORVANE: undid" run.log
     ;;
   *) fail "unknown mode $mode" ;;

@@ -140,6 +140,7 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
     // Ctrl-C or SIGTERM ends the render after the frame being drawn; the file is then closed.
     while (frame < encoding.frame_count && !platform::termination_requested()) {
         const float beat = static_cast<float>(render_frame_beat(encoding.from_beat, encoding.fps, frame));
+        begin_timed_frame();
         begin_overlay_frame(overlay, options.hud);
         compose_frame(scene, beat);
         if (options.hud)
@@ -149,8 +150,8 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
         // A present that reports a quit has still read its frame back, and
         // stop_capture below writes it out.
         const bool go_on = engine.present();
+        end_timed_frame();
         end_overlay_frame(overlay);
-        end_node_timing_frame();
         ++frame;
         if (!go_on || !engine.capturing()) break;
         if (Clock::now() - shown > std::chrono::milliseconds(500)) {
@@ -158,7 +159,6 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
             shown = Clock::now();
         }
     }
-    stop_overlay_clock(overlay);
     set_node_timing(false);
     const bool encoder_alive = engine.capturing();
     const bool sound = engine.capturing() && engine.encoder->has_sound();

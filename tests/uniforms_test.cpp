@@ -2,7 +2,9 @@
 
 #include "base/log.h"
 #include "graph/registry.h"
+#ifndef _WIN32  // the calls are counted through dlsym, on Linux
 #include "support/driver_waits.h"
+#endif
 #include "support/gl_fixture.h"
 #include "support/shaders.h"
 #include "support/log_capture.h"
@@ -205,7 +207,9 @@ TEST_F(UniformsTest, LookupsAreMadeWhenTheProgramIsBuiltAndFollowItsRebuilds) {
     Node& node = make_node("uniforms", scratch_shader("uniforms", kUniformsShader));
     Image& green = solid_picture("green", 0, 1, 0);
     {
+#ifndef _WIN32
         DriverWaitCount waits;
+#endif
         LogCapture log;
         node.uniform("object_to_clip", Matrix4::identity());
         node.uniform("weights[2]", 0.5f);
@@ -214,7 +218,9 @@ TEST_F(UniformsTest, LookupsAreMadeWhenTheProgramIsBuiltAndFollowItsRebuilds) {
         node.output("out_color", make_image("uniform_target", 4, 4, kFormatRgba32f));
         node.input("position", buffer("unit_square.positions"));
         node.run();
+#ifndef _WIN32
         EXPECT_EQ(describe_calls(waits.calls()), "");
+#endif
         EXPECT_TRUE(log.has_line("ORVANE (node:558) WARNING: No uniform 'unused' found in uniforms.glsl.")) << log.text();
     }
     EXPECT_EQ(uniform_float(node.program, "weights[2]"), 0.5f);

@@ -159,7 +159,10 @@ double MusicPlayer::Playback::track_clock(Clock::time_point now) const {
     const double length = platform::track_duration(track);
     const bool ended = platform::track_ended(track);
     if (!ended && reported < length - kEndMargin) return reported;
-    sound_end = std::min(sound_end, ended ? reported : length);
+    // Once playback ended the system may report the length the file states
+    // (Wine does) rather than where the sound stopped: the clock's last
+    // reading, taken while the sound still played, is where it stopped.
+    sound_end = std::min(sound_end, ended ? std::min(reported, last_position) : length);
     return last_position + seconds_between(last_read, now);
 }
 

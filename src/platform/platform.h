@@ -329,8 +329,8 @@ void seek_track(Track* track, double seconds);
 // The position of the sound being heard now, in seconds.
 double track_position(Track* track);
 // True once the track played out (or stopped on a fault) since it was
-// opened, last run or last moved: its position then stands still, where
-// the sound ended, wherever the file says its end is.
+// opened or last moved, wherever the file says its end is: its position
+// then stands still where the sound ended, or jumps to that stated end.
 bool track_ended(Track* track);
 // The length of the track in seconds.
 double track_duration(Track* track);

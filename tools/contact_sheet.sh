@@ -2,9 +2,9 @@
 # A contact sheet of a rendered demo, or of a part of it: one 320x180 tile
 # a little after every sixteenth beat the video holds (every eighth, fourth
 # ... down to every quarter beat for a short part, as finely as 20 tiles
-# still cover the whole video), four tiles a row, each labelled with its beat. The video's first frame is
-# beat FROM (the --from it was rendered with, default 0); its frame rate and
-# length are read from the video.
+# still cover the whole video), four tiles a row, each labelled with its
+# beat. The video's first frame is beat FROM (the --from it was rendered
+# with, default 0); its frame rate and length are read from the video.
 #   tools/contact_sheet.sh [--from BEAT] VIDEO SHEET.png
 set -euo pipefail
 usage() { echo "usage: $0 [--from BEAT] VIDEO SHEET.png" >&2; exit 2; }

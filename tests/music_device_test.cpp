@@ -231,6 +231,17 @@ TEST(MusicDevice, PastTheEndOfAShortTrackTheClockRunsOn) {
     EXPECT_GT(music.position(), past + 0.15);
     EXPECT_EQ(log.text(), "Song succesfully rendered!\n"
                           "music: 'bursts.mp3' ends at 3.00 s; the demo keeps time by the clock from there\n");
+
+    // Cut to half its bytes once it plays, its sound ends about halfway: said there.
+    std::filesystem::copy_file(burst_song(), "cut.mp3", std::filesystem::copy_options::overwrite_existing);
+    log.clear();
+    MusicPlayer cut("cut.mp3", AudioOutput::device);
+    std::filesystem::resize_file("cut.mp3", std::filesystem::file_size("cut.mp3") / 2);
+    cut.seek(1.0);
+    cut.play();
+    const auto cut_give_up = Clock::now() + std::chrono::seconds(10);
+    while (cut.position() < 2.0 && Clock::now() < cut_give_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_NE(log.text().find("music: 'cut.mp3' ends at 1."), std::string::npos) << log.text();
 }
 
 // The demo over a three-second track, from beat 306: it starts there, not

@@ -342,31 +342,43 @@ TEST(CaptureEncoder, EarlyExitBreaksThePipeWithoutKillingUs) {
     EXPECT_NE(read_file("out.mp4.log").find("no_such_format"), std::string::npos);
 }
 
-// Music that stops decoding (its file cut short after it was opened) leaves
-// silence in the recording and one line that says so.
-TEST(CaptureEncoder, MusicThatDoesNotDecodeIsSaidOnce) {
+// Music that stops decoding (its file cut short after it was opened), or
+// simply ends while the recording goes on, leaves silence in the recording
+// and one line that says where.
+TEST(CaptureEncoder, SilenceWhereTheMusicStopsIsSaidOnce) {
     ScratchFolder scratch;
     make_test_track();
-    platform::MusicStreamFormat format;
-    std::string error;
-    platform::MusicStream* stream = platform::open_music_stream("assets/track.mp3", format, error);
-    ASSERT_NE(stream, nullptr) << error;
-    fs::resize_file("assets/track.mp3", fs::file_size("assets/track.mp3") / 2);
-    EncoderSound sound;
-    sound.sample_rate = format.sample_rate;
-    sound.channels = format.channels;
-    sound.stream = stream;
-    sound.stream_frames = format.frames;
-    LogCapture log;
-    {
-        EncoderProcess encoder(capture_encoder_arguments(32, 24, "cut.mp4", sound), "cut.mp4.log", sound);
-        const Frame frame(32 * 24 * 4, 200);
-        for (int i = 0; i < 5 * 60; ++i) ASSERT_TRUE(encoder.write(frame.data(), frame.size()));
-        EXPECT_EQ(encoder.close(), 0);
+    fs::copy_file("assets/track.mp3", "whole.mp3");
+    for (const std::string name : {"cut", "whole"}) {
+        const std::string track = name == "cut" ? "assets/track.mp3" : "whole.mp3";
+        platform::MusicStreamFormat format;
+        std::string error;
+        platform::MusicStream* stream = platform::open_music_stream(track, format, error);
+        ASSERT_NE(stream, nullptr) << error;
+        if (name == "cut") fs::resize_file(track, fs::file_size(track) / 2);
+        EncoderSound sound;
+        sound.sample_rate = format.sample_rate;
+        sound.channels = format.channels;
+        sound.stream = stream;
+        sound.stream_frames = format.frames;
+        const std::string video = name + ".mp4";
+        LogCapture log;
+        {
+            // 7.5 s of frames over the 6 s track.
+            EncoderProcess encoder(capture_encoder_arguments(32, 24, video, sound), video + ".log", sound);
+            const Frame frame(32 * 24 * 4, 200);
+            for (int i = 0; i < 450; ++i) ASSERT_TRUE(encoder.write(frame.data(), frame.size()));
+            EXPECT_EQ(encoder.close(), 0);
+        }
+        platform::close_music_stream(stream);
+        EXPECT_EQ(count_of(log.text(), "\n"), 1u) << log.text();
+        if (name == "cut") {
+            EXPECT_EQ(count_of(log.text(), "ORVANE (capture) WARNING: The music did not decode at "), 1u) << log.text();
+            EXPECT_NE(log.text().find(" s; 'cut.mp4' has silence there.\n"), std::string::npos) << log.text();
+        } else {
+            EXPECT_EQ(log.text(), "ORVANE: The music ends at 6.00 s; 'whole.mp4' is silent from 6.00 s of its video.\n");
+        }
     }
-    platform::close_music_stream(stream);
-    EXPECT_EQ(count_of(log.text(), "ORVANE (capture) WARNING: The music did not decode at "), 1u) << log.text();
-    EXPECT_NE(log.text().find(" s; 'cut.mp4' has silence there.\n"), std::string::npos) << log.text();
 }
 
 TEST(CaptureEncoder, SignalsDuringABlockedWriteLoseNoBytes) {

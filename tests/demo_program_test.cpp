@@ -78,6 +78,22 @@ TEST_F(DemoProgramTest, OfflineRenderWritesEveryFrameWithTheMusic) {
     EXPECT_NEAR(stream_end("limited.mp4", "a:0"), 0.5, 1.0 / 60);
 }
 
+// At one frame a second the last picture still lasts its frame: the file
+// holds every frame the render counts. Music that ends inside the range is
+// said once, before the frames.
+TEST_F(DemoProgramTest, SlowRenderHoldsEveryFrameItCountsOverMusicThatEndsEarly) {
+    const auto track = run_command("ffmpeg -v error -y -f lavfi -i sine=frequency=220:duration=3 -ac 2 -ar 44100 "
+                                   "-c:a libmp3lame assets/track.mp3");
+    ASSERT_EQ(track.exit_code, 0) << track.output;
+    const auto run = run_command(headless("--render slow.mp4 --resolution 160x90 --fps 1 --from 0 --to 8"));
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("render: wrote 5 frames (5.0 s of video)"), std::string::npos) << run.output;
+    EXPECT_EQ(probe("slow.mp4", "stream=nb_read_frames"), "5\n");
+    const auto said = run.output.find("render: the music ends at 3.00 s (beat 4.85); 'slow.mp4' is silent from "
+                                      "3.00 s on.\n");
+    EXPECT_LT(said, run.output.find("render: frame")) << run.output;
+}
+
 // A copy of the program with a stand-in ffmpeg beside it, started from
 // another folder with no ffmpeg on PATH, hands its frames to that one; with
 // none beside it either, the error names every place looked at.
@@ -93,6 +109,11 @@ TEST_F(DemoProgramTest, TheEncoderBesideTheProgramIsFoundFromAnotherFolder) {
                                 "--render out.mp4 --resolution 64x36 --fps 10 --from 60 --to 61";
     const auto found = run_command(command);
     EXPECT_NE(read_file("ffmpeg_ran").find("-f rawvideo"), std::string::npos) << found.output;
+    // Its failure is one line that says what the file keeps, nothing to contradict it.
+    EXPECT_NE(found.output.find("ERROR: Recording 'out.mp4' failed: exited with code 3. "),
+              std::string::npos)
+        << found.output;
+    EXPECT_EQ(found.output.find("ERROR"), found.output.rfind("ERROR")) << found.output;
     fs::remove("elsewhere/ffmpeg");
     const auto missing = run_command(command);
     EXPECT_NE(missing.exit_code, 0);

@@ -1,10 +1,10 @@
 #!/bin/bash
 # A contact sheet of a rendered demo, or of a part of it: one 320x180 tile
 # a little after every sixteenth beat the video holds (every eighth, fourth
-# ... down to every quarter beat for a short part, until there are 20),
-# four tiles a row, each labelled with its beat. The video's first frame is
-# beat FROM (the --from it was rendered with, default 0); its frame rate and
-# length are read from the video.
+# ... down to every quarter beat for a short part, as finely as 20 tiles
+# still cover the whole video), four tiles a row, each labelled with its
+# beat. The video's first frame is beat FROM (the --from it was rendered
+# with, default 0); its frame rate and length are read from the video.
 #   tools/contact_sheet.sh [--from BEAT] VIDEO SHEET.png
 set -euo pipefail
 usage() { echo "usage: $0 [--from BEAT] VIDEO SHEET.png" >&2; exit 2; }
@@ -36,7 +36,8 @@ frames=$(sed -n 's/^nb_read_packets=//p' <<< "$probe")
 tiles=$(awk -v from="$from" -v rate="$rate" -v frames="$frames" 'BEGIN {
     split(rate, r, "/"); fps = r[1] / r[2]
     beats = frames / fps * 97 / 60
-    for (step = 16; step > 0.25 && int((beats - 1e-9) / step) + 1 < 20; step /= 2) {}
+    # Halved while the finer step still spans the whole video in 20 tiles.
+    for (step = 16; step > 0.25 && int((beats - 1e-9) / (step / 2)) + 1 <= 20; step /= 2) {}
     offset = step / 4 < 0.25 ? step / 4 : 0.25
     for (k = 0; k < 20; ++k) {
         seconds = sprintf("%.4f", (k * step + offset) * 60 / 97) + 0

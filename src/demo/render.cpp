@@ -16,7 +16,6 @@
 #include "engine/capture.h"
 #include "graph/shader_include.h"
 #include "base/log.h"
-#include "base/utf8_path.h"
 #include "media/mp3_decode.h"
 #include "platform/platform.h"
 
@@ -92,6 +91,16 @@ EncoderSound render_sound(const RenderEncoding& encoding) {
     sound.channels = audio.channels;
     sound.frames_per_second = encoding.fps;
     const double start_seconds = std::max(0.0, encoding.from_beat / kBeatsPerSecond);
+    // Music that ends inside the range leaves the rest silent: said before the frames.
+    const double music_end = static_cast<double>(audio.frames()) / audio.sample_rate;
+    const double video_end = static_cast<double>(encoding.frame_count) / encoding.fps;
+    if (music_end < start_seconds + video_end) {
+        char end[64], silent[32];
+        std::snprintf(end, sizeof end, "%.2f s (beat %.2f)", music_end, music_end * kBeatsPerSecond);
+        std::snprintf(silent, sizeof silent, "%.2f s", std::max(0.0, music_end - start_seconds));
+        log_line("render: the music ends at " + std::string(end) + "; '" + encoding.file + "' is silent from " +
+                 silent + " on.");
+    }
     const auto skipped = std::min(audio.frames(), static_cast<std::size_t>(std::llround(start_seconds * audio.sample_rate)));
     audio.samples.erase(audio.samples.begin(),
                         audio.samples.begin() + static_cast<long>(skipped * static_cast<std::size_t>(audio.channels)));
@@ -164,23 +173,18 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
     const bool sound = engine.capturing() && engine.encoder->has_sound();
     show_progress(frame, encoding.frame_count, encoding.fps, started);
     log_line("");
-    const int status = engine.stop_capture();
-    if (!encoder_alive || status != 0) {
-        // An empty log was removed when the recording ended: not pointed at.
-        std::error_code error;
-        const std::string log = encoding.file + ".log";
-        log_error(kRenderLogSite, "the encoder failed; '" + encoding.file + "' may be incomplete" +
-                                      (std::filesystem::exists(utf8_path(log), error) ? " (see '" + log + "')." : "."));
-        return 1;
-    }
-    if (frame < encoding.frame_count && platform::termination_requested()) {
-        log_line(interrupted_render_line(frame, encoding, sound));
+    // A failed recording was told where it ended, in one line with what the file keeps.
+    if (engine.stop_capture() != 0 || !encoder_alive) return 1;
+    // What the encoder took, which is what the file holds.
+    const long written = engine.recorded_frames();
+    if (written < encoding.frame_count && platform::termination_requested()) {
+        log_line(interrupted_render_line(written, encoding, sound));
         return 1;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     char summary[200];
-    std::snprintf(summary, sizeof summary, "render: wrote %ld frames (%.1f s of video) in %.1f s", frame,
-                  static_cast<double>(frame) / encoding.fps, seconds);
+    std::snprintf(summary, sizeof summary, "render: wrote %ld frames (%.1f s of video) in %.1f s", written,
+                  static_cast<double>(written) / encoding.fps, seconds);
     log_line(std::string(summary) + " to '" + encoding.file + "'.");
-    return frame == encoding.frame_count ? 0 : 1;
+    return written == encoding.frame_count ? 0 : 1;
 }

@@ -97,6 +97,8 @@ Transport start_transport(MusicPlayer& music, double from_beat, double loop_from
         transport.looping = true;
         if (from_beat < loop_from || from_beat >= loop_to) start = transport.loop_from;
     }
+    // A track shorter than the demo is sought past its end like any other beat.
+    music.set_least_length(seconds_at(kLastBeat));
     music.seek(seconds_at(std::clamp<double>(start, 0.0, kLastBeat)));
     music.play();
     return transport;

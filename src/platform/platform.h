@@ -333,6 +333,10 @@ void run_track(Track* track, bool running);
 void seek_track(Track* track, double seconds);
 // The position of the sound being heard now, in seconds.
 double track_position(Track* track);
+// True once the track played out (or stopped on a fault) since it was
+// opened or last moved, wherever the file says its end is: its position
+// then stands still where the sound ended, or jumps to that stated end.
+bool track_ended(Track* track);
 // The length of the track in seconds.
 double track_duration(Track* track);
 // Stops and closes the track. Null is ignored.

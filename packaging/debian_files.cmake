@@ -17,7 +17,8 @@ file(WRITE "${doc}/changelog" "${CPACK_PACKAGE_NAME} (${CPACK_PACKAGE_VERSION}) 
  -- ${CPACK_PACKAGE_CONTACT}  ${date}
 ")
 
-foreach(file "${usr}/share/man/man6/velmora.6" "${doc}/README.md" "${doc}/changelog")
+foreach(file "${usr}/share/man/man6/velmora.6" "${usr}/share/man/man1/velmora-render-farm.1" "${doc}/README.md"
+    "${doc}/changelog")
   execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "gzip failed on '${file}'")

@@ -11,7 +11,7 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 sheet_script=$source/tools/contact_sheet.sh
 
-# 13 frames at 10 fps: beats 60 to 62.1.
+# 12 frames at 10 fps: the frames of beats 60.1 to 62.
 "$build/velmora" --render "$scratch/part.mp4" --resolution 64x36 --fps 10 --from 60 --to 62 \
   > "$scratch/render.log" 2>&1 || { cat "$scratch/render.log"; fail "the render failed"; }
 

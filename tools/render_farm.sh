@@ -161,7 +161,8 @@ match_job_log
 # One chunk: rendered under a temporary name, its frames counted, then
 # renamed. Over ssh it runs in a working folder of its own and is brought
 # back by parallel; here it runs from this folder, as velmora would.
-render="$pick; if [ \"\$PARALLEL_SSHLOGIN\" = : ]; then cd $(quoted "$PWD") && d=$(quoted "$parts");"
+origin=$PWD
+render="$pick; if [ \"\$PARALLEL_SSHLOGIN\" = : ]; then cd $(quoted "$origin") && d=$(quoted "$parts");"
 render+=" else d=$(quoted "$parts_name"); mkdir -p \"\$d\"; fi;"
 render+=" t=\"\$d/.part-{1}-\$\$.mkv\"; log=\"\$d/part-{1}.log\";"
 render+=" \"\$v\" --render \"\$t\" --resolution $resolution --fps $fps --from {2} --to {3} $lossless > \"\$log\" 2>&1"
@@ -199,6 +200,12 @@ farm=""
 stop() {
   kill "$watcher" 2> /dev/null || true
   [ -z "$farm" ] || { kill -TERM "$farm" 2> /dev/null || true; wait "$farm" 2> /dev/null || true; }
+  # An encoder runs in a process group of its own and outlives parallel's
+  # kill of its chunk, holding the lock: stopped means it has let go, so the
+  # same command at once is not taken for a second run.
+  exec 9>&-
+  flock -w 60 "$parts/lock" true ||
+    echo "$me: a chunk's encoder still holds '$parts/lock' after a minute" >&2
   echo
   match_job_log
   echo "$me: stopped with $(done_chunks) of $chunks chunks done; the same command again renders the rest" >&2
@@ -223,7 +230,7 @@ match_job_log
 ls "$parts" | sed -n 's/^part-\([0-9]*\)\.mkv$/\1/p' > "$parts/present"
 failures=$(awk -F'\t' -v parts="$parts" '
   FILENAME ~ /present$/ { here[$1] = 1; next }
-  FILENAME ~ /chunks$/ { line[FNR] = $0; seq[$1] = FNR; next }
+  FILENAME ~ /chunks$/ { line[FNR] = $0; next }
   FNR > 1 { host[$1] = $2; code[$1] = $7; signal[$1] = $8 }
   END {
     for (n = 1; n in line; ++n) {
@@ -245,10 +252,11 @@ if [ -n "$failures" ]; then
 fi
 
 # The music the local velmora would put under the range, from the asset
-# tree it reads: ./assets, beside it, the installed one, its source tree's.
+# tree it reads: the working folder's, beside it, the installed one, its
+# source tree's.
 music=""
 exe_dir=$(dirname -- "$(readlink -f -- "$local_velmora")")
-for tree in ./assets "$exe_dir/assets" "$exe_dir/../share/velmora/assets" \
+for tree in "$origin/assets" "$exe_dir/assets" "$exe_dir/../share/velmora/assets" \
     "$(head -n1 "$exe_dir/velmora-source-tree.txt" 2> /dev/null || true)/assets"; do
   if [ -d "$tree" ]; then
     [ ! -f "$tree/track.mp3" ] || music=$tree/track.mp3

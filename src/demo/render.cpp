@@ -39,16 +39,16 @@ void show_progress(long done, long total, double fps, Clock::time_point started)
 }
 
 // Runs the whole render's frames before the range without drawing them, so
-// its first frame finds the scene as the whole render leaves it there; false
-// when a termination request ended it. The particles are why every frame is
+// its first frame finds the scene as the whole render leaves it there, or
+// until a termination request. The particles are why every frame is
 // run: what the simulation does with them is the shader's, so nothing short
 // of running it says what is left of an earlier frame.
-bool reach_first_frame(DemoScene& scene, const RenderEncoding& encoding) {
-    if (encoding.first_frame == 0) return true;
+void reach_first_frame(DemoScene& scene, const RenderEncoding& encoding) {
+    if (encoding.first_frame == 0) return;
     const Clock::time_point started = Clock::now();
     Clock::time_point shown = started;
     for (long frame = 0; frame < encoding.first_frame; ++frame) {
-        if (platform::termination_requested()) return false;
+        if (platform::termination_requested()) return;
         advance_frame(scene, static_cast<float>(render_frame_beat(encoding.fps, frame)));
         if (Clock::now() - shown > std::chrono::milliseconds(500)) {
             const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
@@ -67,7 +67,6 @@ bool reach_first_frame(DemoScene& scene, const RenderEncoding& encoding) {
     std::snprintf(line, sizeof line, "\rrender: reached beat %.2f (frame %ld) without drawing in %.1f s   ",
                   encoding.from_beat, encoding.first_frame, seconds);
     log_line(line);
-    return true;
 }
 
 }  // namespace
@@ -161,15 +160,14 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
     encoding.lossless = options.lossless;
     if (options.frames >= 0) encoding.frame_count = std::min(encoding.frame_count, options.frames);
     if (!engine.present()) return 1;
-    if (!reach_first_frame(scene, encoding)) {
-        log_line("render: interrupted before the first frame; nothing written.");
-        return 1;
-    }
     engine.start_capture(start_render_encoder(encoding), encoding.fps);
     if (!engine.capturing()) {
         log_error(kRenderLogSite, "nothing rendered: the encoder for '" + encoding.file + "' did not start.");
         return 1;
     }
+    // After the encoder started, so a missing one is said at once; a
+    // termination request here ends the render before its first frame.
+    reach_first_frame(scene, encoding);
     const Clock::time_point started = Clock::now();
     Clock::time_point shown = started;
     long frame = 0;

@@ -557,12 +557,17 @@ TEST(EncoderArguments, StayExactlyAsTheEncoderHasAlwaysBeenCalled) {
                     fragmented + " fast.mp4"));
 }
 
-TEST(Render, FrameCountCoversTheRangeOnce) {
+// Every range takes its frames from the one clock of the whole render, so
+// ranges that meet, on a frame or between two, share out the whole one.
+TEST(Render, RangesTakeTheWholeRendersFramesNoneDoubledOrMissed) {
     EXPECT_EQ(render_frame_count(0, 8, 60), 297);  // 4.948 s
-    EXPECT_LT(render_frame_beat(0, 60, 296), 8.0);
-    EXPECT_GE(render_frame_beat(0, 60, 297), 8.0);
-    const double from = 3.0, to = from + 1.0 * kBeatsPerSecond;  // one second, give or take a rounding
-    EXPECT_EQ(render_frame_count(from, to, 60), 60);
+    EXPECT_LT(render_frame_beat(60, 296), 8.0);
+    EXPECT_GE(render_frame_beat(60, 297), 8.0);
+    EXPECT_EQ(render_first_frame(3.0, 60), 112);  // beat 3 lies between frames 111 and 112
+    for (const double cut : {3.0, render_frame_beat(60, 150), 5.5})
+        EXPECT_EQ(render_frame_count(0, cut, 60) + render_frame_count(cut, 8, 60), 297) << cut;
+    EXPECT_EQ(render_first_frame(render_frame_beat(60, 150), 60), 150);
+    EXPECT_EQ(render_frame_count(3.0, 3.0 + kBeatsPerSecond, 60), 60);
     EXPECT_EQ(render_frame_count(8, 8, 60), 0);
     EXPECT_EQ(render_frame_count(8, 4, 60), 0);
     EXPECT_EQ(render_frame_count(0, 308, 60), 11431);
@@ -621,6 +626,30 @@ TEST(Render, MuxesTheMusicFromTheSameStart) {
     };
     EXPECT_LT(loudness(0.05, 0.48), 0.01);
     EXPECT_GT(loudness(0.52, 1.2), 0.2);
+}
+
+// A lossless render gives back every pixel, at an odd size too, as H.264
+// that ffprobe reads, with the music.
+TEST(Render, LosslessKeepsEveryPixel) {
+    ScratchFolder scratch;
+    make_test_track();
+    constexpr int kWidth = 33, kHeight = 17, kFrames = 12;
+    RenderEncoding encoding = render_encoding("master.mkv", kWidth, kHeight, 24, 0, 1);
+    encoding.lossless = true;
+    const auto encoder = start_render_encoder(encoding);
+    std::vector<Frame> sent;
+    for (int i = 0; i < kFrames; ++i) {
+        Frame frame = pattern_frame(i, kFrames, kWidth, kHeight);
+        for (std::size_t k = 0; k < frame.size(); k += 4) frame[k] = static_cast<std::uint8_t>(frame[k] ^ (k * 7 + i));
+        ASSERT_TRUE(encoder->write(frame.data(), frame.size()));
+        sent.push_back(flipped(frame, kWidth, kHeight));
+    }
+    ASSERT_EQ(encoder->close(), 0) << read_file("master.mkv.log");
+    const auto streams = run_command("ffprobe -v error -show_entries stream=codec_name,profile -of csv=p=0 master.mkv");
+    EXPECT_EQ(streams.output, "h264,High 4:4:4 Predictive\naac,LC\n");
+    const auto frames = decode_frames("master.mkv", kWidth, kHeight);
+    ASSERT_EQ(frames.size(), sent.size());
+    for (int i = 0; i < kFrames; ++i) EXPECT_EQ(mean_difference(frames[i], sent[i]), 0.0) << "frame " << i;
 }
 
 // A render that stops early ends its sound with the last frame delivered.

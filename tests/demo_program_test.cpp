@@ -106,7 +106,7 @@ TEST_F(DemoProgramTest, TheEncoderBesideTheProgramIsFoundFromAnotherFolder) {
     write_file("elsewhere/ffmpeg", "#!/bin/sh\necho \"$@\" >" + fs::absolute("ffmpeg_ran").string() + "\nexit 3\n");
     fs::permissions("elsewhere/ffmpeg", fs::perms::owner_all);
     const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy PATH=/nonexistent elsewhere/velmora "
-                                "--render out.mp4 --resolution 64x36 --fps 10 --from 60 --to 61";
+                                "--render out.mp4 --resolution 64x36 --fps 10 --from 0 --to 1";
     const auto found = run_command(command);
     EXPECT_NE(read_file("ffmpeg_ran").find("-f rawvideo"), std::string::npos) << found.output;
     // Its failure is one line that says what the file keeps, nothing to contradict it.
@@ -240,7 +240,7 @@ TEST_F(DemoProgramTest, RenderWithHudDiffersFromOneWithoutInTheOverlayOnly) {
     for (int hud = 0; hud < 2; ++hud) {
         const std::string video = hud ? "hud.mp4" : "plain.mp4";
         const auto run = run_command(headless("--render " + video + (hud ? " --hud" : "") +
-                                              " --from 64 --to 65 --resolution 480x180 --fps 15"));
+                                              " --from 8.5 --to 9.5 --resolution 480x180 --fps 15"));
         ASSERT_EQ(run.exit_code, 0) << run.output;
         const auto decode =
             run_command("ffmpeg -v error -y -i " + video + " -f rawvideo -pix_fmt rgb24 " + video + ".raw");

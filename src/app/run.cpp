@@ -117,6 +117,7 @@ int run_program(const CommandLine& options) {
         demo.display_mode = DisplayMode::hidden;
         demo.render_path = options.render_path;
         demo.fps = options.fps;
+        demo.lossless = options.lossless;
         demo.from_beat = options.from_beat;
         demo.to_beat = options.to_beat;
         if (!size_renders(demo.width, demo.height)) return 2;

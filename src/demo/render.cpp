@@ -37,6 +37,37 @@ void show_progress(long done, long total, double fps, Clock::time_point started)
     log_text(line);
 }
 
+// Runs the whole render's frames before the range without drawing them, so
+// its first frame finds the scene as the whole render leaves it there, or
+// until a termination request. The particles are why every frame is
+// run: what the simulation does with them is the shader's, so nothing short
+// of running it says what is left of an earlier frame.
+void reach_first_frame(DemoScene& scene, const RenderEncoding& encoding) {
+    if (encoding.first_frame == 0) return;
+    const Clock::time_point started = Clock::now();
+    Clock::time_point shown = started;
+    for (long frame = 0; frame < encoding.first_frame; ++frame) {
+        if (platform::termination_requested()) return;
+        advance_frame(scene, static_cast<float>(render_frame_beat(encoding.fps, frame)));
+        if (Clock::now() - shown > std::chrono::milliseconds(500)) {
+            const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+            const long left = std::lround(elapsed / static_cast<double>(frame + 1) *
+                                          static_cast<double>(encoding.first_frame - frame - 1));
+            char line[160];
+            std::snprintf(line, sizeof line, "\rrender: reaching beat %.2f, frame %ld/%ld, %ld:%02ld left   ",
+                          encoding.from_beat, frame + 1, encoding.first_frame, left / 60, left % 60);
+            log_text(line);
+            shown = Clock::now();
+        }
+    }
+    glFinish();  // the time below includes the GPU's work
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    char line[160];
+    std::snprintf(line, sizeof line, "\rrender: reached beat %.2f (frame %ld) without drawing in %.1f s   ",
+                  encoding.from_beat, encoding.first_frame, seconds);
+    log_line(line);
+}
+
 }  // namespace
 
 std::string interrupted_render_line(long frames, const RenderEncoding& encoding, bool sound) {
@@ -48,15 +79,17 @@ std::string interrupted_render_line(long frames, const RenderEncoding& encoding,
     return line + encoding.file + held;
 }
 
-long render_frame_count(double from_beat, double to_beat, double fps) {
-    if (!(to_beat > from_beat) || !(fps > 0)) return 0;
-    // Frames that land on to_beat exactly (up to rounding) belong to the next range.
-    return static_cast<long>(std::ceil((to_beat - from_beat) / kBeatsPerSecond * fps - 1e-9));
+long render_first_frame(double beat, double fps) {
+    if (!(beat > 0) || !(fps > 0)) return 0;
+    return static_cast<long>(std::ceil(beat / kBeatsPerSecond * fps - 1e-9));
 }
 
-double render_frame_beat(double from_beat, double fps, long frame) {
-    return from_beat + static_cast<double>(frame) / fps * kBeatsPerSecond;
+long render_frame_count(double from_beat, double to_beat, double fps) {
+    if (!(to_beat > from_beat) || !(fps > 0)) return 0;
+    return render_first_frame(to_beat, fps) - render_first_frame(from_beat, fps);
 }
+
+double render_frame_beat(double fps, long frame) { return static_cast<double>(frame) / fps * kBeatsPerSecond; }
 
 RenderEncoding render_encoding(std::string file, int width, int height, double fps, double from_beat,
                                double to_beat) {
@@ -65,7 +98,8 @@ RenderEncoding render_encoding(std::string file, int width, int height, double f
     encoding.width = width;
     encoding.height = height;
     encoding.fps = fps;
-    encoding.from_beat = from_beat;
+    encoding.first_frame = render_first_frame(from_beat, fps);
+    encoding.from_beat = render_frame_beat(fps, encoding.first_frame);
     encoding.frame_count = render_frame_count(from_beat, to_beat, fps);
     encoding.audio_file = asset_path(kMusicFile);
     std::error_code error;
@@ -90,7 +124,7 @@ EncoderSound render_sound(const RenderEncoding& encoding) {
     sound.sample_rate = audio.sample_rate;
     sound.channels = audio.channels;
     sound.frames_per_second = encoding.fps;
-    const double start_seconds = std::max(0.0, encoding.from_beat / kBeatsPerSecond);
+    const double start_seconds = static_cast<double>(encoding.first_frame) / encoding.fps;
     // Music that ends inside the range leaves the rest silent: said before the frames.
     const double music_end = static_cast<double>(audio.frames()) / audio.sample_rate;
     const double video_end = static_cast<double>(encoding.frame_count) / encoding.fps;
@@ -117,6 +151,7 @@ std::vector<std::string> render_encoder_arguments(const RenderEncoding& encoding
         settings.sample_rate = sound.sample_rate;
         settings.channels = sound.channels;
     }
+    settings.lossless = encoding.lossless;
     settings.file = encoding.file;
     return encoder_arguments(settings);
 }
@@ -131,6 +166,7 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
     Engine& engine = scene.engine;
     RenderEncoding encoding = render_encoding(options.render_path, engine.width, engine.height, options.fps,
                                               options.from_beat, options.to_beat);
+    encoding.lossless = options.lossless;
     if (options.frames >= 0) encoding.frame_count = std::min(encoding.frame_count, options.frames);
     if (!engine.present()) return 1;
     engine.start_capture(start_render_encoder(encoding), encoding.fps);
@@ -138,6 +174,9 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
         log_error(kRenderLogSite, "nothing rendered: the encoder for '" + encoding.file + "' did not start.");
         return 1;
     }
+    // After the encoder started, so a missing one is said at once; a
+    // termination request here ends the render before its first frame.
+    reach_first_frame(scene, encoding);
     const Clock::time_point started = Clock::now();
     Clock::time_point shown = started;
     long frame = 0;
@@ -148,7 +187,7 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
     set_node_timing(options.hud);
     // Ctrl-C or SIGTERM ends the render after the frame being drawn; the file is then closed.
     while (frame < encoding.frame_count && !platform::termination_requested()) {
-        const float beat = static_cast<float>(render_frame_beat(encoding.from_beat, encoding.fps, frame));
+        const float beat = static_cast<float>(render_frame_beat(encoding.fps, encoding.first_frame + frame));
         begin_timed_frame();
         begin_overlay_frame(overlay, options.hud);
         compose_frame(scene, beat);

@@ -33,11 +33,14 @@ demo_packages=(
 # The Linux tests: GoogleTest and Google Benchmark; ffmpeg (recording and
 # its checks), lame (test MP3s); a private Xvfb with xdotool pressing keys
 # in the dialog; a private PulseAudio server; the install and package tests
-# (man, cpack's dpkg-shlibdeps and file, desktop-file-validate).
+# (man, cpack's dpkg-shlibdeps and file, desktop-file-validate); a FUSE
+# folder whose reads and closes fail (python3-fusepy); the render farm's GNU
+# parallel, with a private sshd and rsync bringing chunks back.
 test_packages=(
   libgtest-dev libbenchmark-dev
   ffmpeg lame xvfb xdotool pulseaudio
-  man-db dpkg-dev file desktop-file-utils
+  man-db dpkg-dev file desktop-file-utils python3-fusepy
+  parallel openssh-server rsync
 )
 # The Windows build and its tests: the cross compiler, GoogleTest's sources
 # for it, Wine with the X libraries it loads at run time, GStreamer for

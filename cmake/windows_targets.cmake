@@ -45,6 +45,7 @@ set(VELMORA_WIN32_DIALOG_LIBRARIES velmora_win32_resources comctl32 user32 gdi32
 # MEDIA: pictures through GDI+, music played by DirectShow and decoded by ACM.
 set(VELMORA_WIN32_MEDIA_SOURCES
   ${src}/platform/win32/picture.cpp
+  ${src}/platform/picture_claim.cpp
   ${src}/platform/win32/track.cpp
   ${src}/platform/win32/music_decode.cpp
   ${src}/platform/win32/music_stream.cpp
@@ -56,7 +57,7 @@ set(VELMORA_WIN32_WATCH_LIBRARIES)
 # The window, its WGL context and display modes, the message pump, message
 # boxes and the console.
 set(VELMORA_WIN32_CORE_SOURCES ${src}/platform/win32/window.cpp ${src}/platform/win32/input.cpp
-  ${src}/platform/win32/console.cpp)
+  ${src}/platform/input_common.cpp ${src}/platform/win32/console.cpp)
 set(VELMORA_WIN32_CORE_LIBRARIES opengl32 gdi32 user32)
 
 # The unit libraries over the whole Win32 back end (velmora_platform), the
@@ -134,7 +135,8 @@ function(velmora_dialog_program_check)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velmora_dialog_program_check)
-velmora_wine_test(picture_decode_test SOURCES ${tests}/picture_decode_test.cpp LIBRARIES velmora_platform)
+velmora_wine_test(picture_decode_test SOURCES ${tests}/picture_decode_test.cpp ${tests}/support/picture_files.cpp
+  LIBRARIES velmora_platform)
 # The music files the Windows music tests read, made by Linux's lame and
 # ffmpeg before those tests run.
 set(VELMORA_MUSIC_FILES ${PROJECT_BINARY_DIR}/tests/work/music_files)

@@ -18,8 +18,9 @@ file(WRITE "${doc}/changelog" "${CPACK_PACKAGE_NAME} (${CPACK_PACKAGE_VERSION}) 
 ")
 
 foreach(file "${usr}/share/man/man6/velmora.6" "${usr}/share/man/man1/velmora_layer.1"
-    "${usr}/share/man/man5/velmora-direction.5" "${usr}/share/man/man5/velmora-mesh.5"
-    "${usr}/share/man/man5/velmora-layer.5" "${doc}/README.md" "${doc}/changelog")
+    "${usr}/share/man/man1/velmora-render-farm.1" "${usr}/share/man/man5/velmora-direction.5"
+    "${usr}/share/man/man5/velmora-mesh.5" "${usr}/share/man/man5/velmora-layer.5" "${doc}/README.md"
+    "${doc}/changelog")
   execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "gzip failed on '${file}'")

@@ -18,6 +18,7 @@ set(VELMORA_GRAPH_SOURCES
   graph/program_build.cpp
   graph/shader_include.cpp
   graph/texture_renewal.cpp
+  graph/program_interface.cpp
   graph/node.cpp
   graph/node_wiring.cpp
   graph/uniforms.cpp

@@ -342,31 +342,43 @@ TEST(CaptureEncoder, EarlyExitBreaksThePipeWithoutKillingUs) {
     EXPECT_NE(read_file("out.mp4.log").find("no_such_format"), std::string::npos);
 }
 
-// Music that stops decoding (its file cut short after it was opened) leaves
-// silence in the recording and one line that says so.
-TEST(CaptureEncoder, MusicThatDoesNotDecodeIsSaidOnce) {
+// Music that stops decoding (its file cut short after it was opened), or
+// simply ends while the recording goes on, leaves silence in the recording
+// and one line that says where.
+TEST(CaptureEncoder, SilenceWhereTheMusicStopsIsSaidOnce) {
     ScratchFolder scratch;
     make_test_track();
-    platform::MusicStreamFormat format;
-    std::string error;
-    platform::MusicStream* stream = platform::open_music_stream("assets/track.mp3", format, error);
-    ASSERT_NE(stream, nullptr) << error;
-    fs::resize_file("assets/track.mp3", fs::file_size("assets/track.mp3") / 2);
-    EncoderSound sound;
-    sound.sample_rate = format.sample_rate;
-    sound.channels = format.channels;
-    sound.stream = stream;
-    sound.stream_frames = format.frames;
-    LogCapture log;
-    {
-        EncoderProcess encoder(capture_encoder_arguments(32, 24, "cut.mp4", sound), "cut.mp4.log", sound);
-        const Frame frame(32 * 24 * 4, 200);
-        for (int i = 0; i < 5 * 60; ++i) ASSERT_TRUE(encoder.write(frame.data(), frame.size()));
-        EXPECT_EQ(encoder.close(), 0);
+    fs::copy_file("assets/track.mp3", "whole.mp3");
+    for (const std::string name : {"cut", "whole"}) {
+        const std::string track = name == "cut" ? "assets/track.mp3" : "whole.mp3";
+        platform::MusicStreamFormat format;
+        std::string error;
+        platform::MusicStream* stream = platform::open_music_stream(track, format, error);
+        ASSERT_NE(stream, nullptr) << error;
+        if (name == "cut") fs::resize_file(track, fs::file_size(track) / 2);
+        EncoderSound sound;
+        sound.sample_rate = format.sample_rate;
+        sound.channels = format.channels;
+        sound.stream = stream;
+        sound.stream_frames = format.frames;
+        const std::string video = name + ".mp4";
+        LogCapture log;
+        {
+            // 7.5 s of frames over the 6 s track.
+            EncoderProcess encoder(capture_encoder_arguments(32, 24, video, sound), video + ".log", sound);
+            const Frame frame(32 * 24 * 4, 200);
+            for (int i = 0; i < 450; ++i) ASSERT_TRUE(encoder.write(frame.data(), frame.size()));
+            EXPECT_EQ(encoder.close(), 0);
+        }
+        platform::close_music_stream(stream);
+        EXPECT_EQ(count_of(log.text(), "\n"), 1u) << log.text();
+        if (name == "cut") {
+            EXPECT_EQ(count_of(log.text(), "ORVANE (capture) WARNING: The music did not decode at "), 1u) << log.text();
+            EXPECT_NE(log.text().find(" s; 'cut.mp4' has silence there.\n"), std::string::npos) << log.text();
+        } else {
+            EXPECT_EQ(log.text(), "ORVANE: The music ends at 6.00 s; 'whole.mp4' is silent from 6.00 s of its video.\n");
+        }
     }
-    platform::close_music_stream(stream);
-    EXPECT_EQ(count_of(log.text(), "ORVANE (capture) WARNING: The music did not decode at "), 1u) << log.text();
-    EXPECT_NE(log.text().find(" s; 'cut.mp4' has silence there.\n"), std::string::npos) << log.text();
 }
 
 TEST(CaptureEncoder, SignalsDuringABlockedWriteLoseNoBytes) {
@@ -545,12 +557,17 @@ TEST(EncoderArguments, StayExactlyAsTheEncoderHasAlwaysBeenCalled) {
                     fragmented + " fast.mp4"));
 }
 
-TEST(Render, FrameCountCoversTheRangeOnce) {
+// Every range takes its frames from the one clock of the whole render, so
+// ranges that meet, on a frame or between two, share out the whole one.
+TEST(Render, RangesTakeTheWholeRendersFramesNoneDoubledOrMissed) {
     EXPECT_EQ(render_frame_count(0, 8, 60), 297);  // 4.948 s
-    EXPECT_LT(render_frame_beat(0, 60, 296), 8.0);
-    EXPECT_GE(render_frame_beat(0, 60, 297), 8.0);
-    const double from = 3.0, to = from + 1.0 * kBeatsPerSecond;  // one second, give or take a rounding
-    EXPECT_EQ(render_frame_count(from, to, 60), 60);
+    EXPECT_LT(render_frame_beat(60, 296), 8.0);
+    EXPECT_GE(render_frame_beat(60, 297), 8.0);
+    EXPECT_EQ(render_first_frame(3.0, 60), 112);  // beat 3 lies between frames 111 and 112
+    for (const double cut : {3.0, render_frame_beat(60, 150), 5.5})
+        EXPECT_EQ(render_frame_count(0, cut, 60) + render_frame_count(cut, 8, 60), 297) << cut;
+    EXPECT_EQ(render_first_frame(render_frame_beat(60, 150), 60), 150);
+    EXPECT_EQ(render_frame_count(3.0, 3.0 + kBeatsPerSecond, 60), 60);
     EXPECT_EQ(render_frame_count(8, 8, 60), 0);
     EXPECT_EQ(render_frame_count(8, 4, 60), 0);
     EXPECT_EQ(render_frame_count(0, 308, 60), 11431);
@@ -609,6 +626,30 @@ TEST(Render, MuxesTheMusicFromTheSameStart) {
     };
     EXPECT_LT(loudness(0.05, 0.48), 0.01);
     EXPECT_GT(loudness(0.52, 1.2), 0.2);
+}
+
+// A lossless render gives back every pixel, at an odd size too, as H.264
+// that ffprobe reads, with the music.
+TEST(Render, LosslessKeepsEveryPixel) {
+    ScratchFolder scratch;
+    make_test_track();
+    constexpr int kWidth = 33, kHeight = 17, kFrames = 12;
+    RenderEncoding encoding = render_encoding("master.mkv", kWidth, kHeight, 24, 0, 1);
+    encoding.lossless = true;
+    const auto encoder = start_render_encoder(encoding);
+    std::vector<Frame> sent;
+    for (int i = 0; i < kFrames; ++i) {
+        Frame frame = pattern_frame(i, kFrames, kWidth, kHeight);
+        for (std::size_t k = 0; k < frame.size(); k += 4) frame[k] = static_cast<std::uint8_t>(frame[k] ^ (k * 7 + i));
+        ASSERT_TRUE(encoder->write(frame.data(), frame.size()));
+        sent.push_back(flipped(frame, kWidth, kHeight));
+    }
+    ASSERT_EQ(encoder->close(), 0) << read_file("master.mkv.log");
+    const auto streams = run_command("ffprobe -v error -show_entries stream=codec_name,profile -of csv=p=0 master.mkv");
+    EXPECT_EQ(streams.output, "h264,High 4:4:4 Predictive\naac,LC\n");
+    const auto frames = decode_frames("master.mkv", kWidth, kHeight);
+    ASSERT_EQ(frames.size(), sent.size());
+    for (int i = 0; i < kFrames; ++i) EXPECT_EQ(mean_difference(frames[i], sent[i]), 0.0) << "frame " << i;
 }
 
 // A render that stops early ends its sound with the last frame delivered.

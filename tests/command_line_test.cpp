@@ -86,6 +86,8 @@ TEST(CommandLine, LoopAndHudForTheAuthor) {
     EXPECT_FALSE(parse({"--loop"}).error.empty());
     EXPECT_FALSE(parse({"--render", "out.mp4", "--loop", "64:72"}).error.empty());  // real time only
     EXPECT_TRUE(parse({"--render", "out.mp4", "--hud"}).error.empty());
+    EXPECT_TRUE(parse({"--render", "out.mkv", "--lossless"}).options.lossless);
+    EXPECT_FALSE(parse({"--lossless"}).error.empty());  // a render only
 }
 
 TEST(CommandLine, NoWatchTurnsReloadOffAndKeepsTheDialog) {

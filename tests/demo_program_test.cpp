@@ -9,6 +9,7 @@
 
 #include "engine/hud.h"
 #include "support/files.h"
+#include "support/picture_files.h"
 #include "support/process.h"
 #include "support/scene.h"
 
@@ -77,6 +78,22 @@ TEST_F(DemoProgramTest, OfflineRenderWritesEveryFrameWithTheMusic) {
     EXPECT_NEAR(stream_end("limited.mp4", "a:0"), 0.5, 1.0 / 60);
 }
 
+// At one frame a second the last picture still lasts its frame: the file
+// holds every frame the render counts. Music that ends inside the range is
+// said once, before the frames.
+TEST_F(DemoProgramTest, SlowRenderHoldsEveryFrameItCountsOverMusicThatEndsEarly) {
+    const auto track = run_command("ffmpeg -v error -y -f lavfi -i sine=frequency=220:duration=3 -ac 2 -ar 44100 "
+                                   "-c:a libmp3lame assets/track.mp3");
+    ASSERT_EQ(track.exit_code, 0) << track.output;
+    const auto run = run_command(headless("--render slow.mp4 --resolution 160x90 --fps 1 --from 0 --to 8"));
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("render: wrote 5 frames (5.0 s of video)"), std::string::npos) << run.output;
+    EXPECT_EQ(probe("slow.mp4", "stream=nb_read_frames"), "5\n");
+    const auto said = run.output.find("render: the music ends at 3.00 s (beat 4.85); 'slow.mp4' is silent from "
+                                      "3.00 s on.\n");
+    EXPECT_LT(said, run.output.find("render: frame")) << run.output;
+}
+
 // A copy of the program with a stand-in ffmpeg beside it, started from
 // another folder with no ffmpeg on PATH, hands its frames to that one; with
 // none beside it either, the error names every place looked at.
@@ -89,9 +106,14 @@ TEST_F(DemoProgramTest, TheEncoderBesideTheProgramIsFoundFromAnotherFolder) {
     write_file("elsewhere/ffmpeg", "#!/bin/sh\necho \"$@\" >" + fs::absolute("ffmpeg_ran").string() + "\nexit 3\n");
     fs::permissions("elsewhere/ffmpeg", fs::perms::owner_all);
     const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy PATH=/nonexistent elsewhere/velmora "
-                                "--render out.mp4 --resolution 64x36 --fps 10 --from 60 --to 61";
+                                "--render out.mp4 --resolution 64x36 --fps 10 --from 0 --to 1";
     const auto found = run_command(command);
     EXPECT_NE(read_file("ffmpeg_ran").find("-f rawvideo"), std::string::npos) << found.output;
+    // Its failure is one line that says what the file keeps, nothing to contradict it.
+    EXPECT_NE(found.output.find("ERROR: Recording 'out.mp4' failed: exited with code 3. "),
+              std::string::npos)
+        << found.output;
+    EXPECT_EQ(found.output.find("ERROR"), found.output.rfind("ERROR")) << found.output;
     fs::remove("elsewhere/ffmpeg");
     const auto missing = run_command(command);
     EXPECT_NE(missing.exit_code, 0);
@@ -111,6 +133,32 @@ TEST_F(DemoProgramTest, WithoutTheLayerThatGlowsTheDemoRunsClean) {
     const auto run = run_command(headless("--resolution 64x48 --windowed --frames 2"));
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+}
+
+// A picture whose header claims 16384x16384 pixels in its 150-odd bytes is
+// named and refused from its header: the run's peak memory stays within 64
+// MB of the same run with the honest picture (a decoder that believed it
+// took a gigabyte before reading a row).
+TEST_F(DemoProgramTest, APictureThatClaimsMoreThanItsFileHoldsIsNamedAndCostsNoMemory) {
+    const auto peak_of_run = [](std::string& output) {
+        const pid_t child = spawn_process(velmora_executable(), {"--resolution", "64x48", "--windowed", "--frames", "2"},
+                                          {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, "run.log");
+        long peak_kb = 0;
+        EXPECT_EQ(wait_for_process(child, 120000, &peak_kb), 0) << read_file("run.log");
+        output = read_file("run.log");
+        return peak_kb / 1024;
+    };
+    std::string honest_output, lying_output;
+    const long honest = peak_of_run(honest_output);
+    const std::string png = read_file("assets/gfx/popotit/vahtimestari.png");
+    write_file("assets/gfx/popotit/vahtimestari.png", png_claiming(png, 16384, 16384));
+    const long lying = peak_of_run(lying_output);
+    EXPECT_NE(lying_output.find("ORVANE (image:250) ERROR: Image 'assets/gfx/popotit/vahtimestari.png' couldn't be "
+                                "loaded: its header claims 16384x16384 pixels, more than its " +
+                                std::to_string(png.size()) + " bytes can hold\n"),
+              std::string::npos)
+        << lying_output;
+    EXPECT_LE(lying, honest + 64) << "peak memory " << lying << " MB against " << honest << " MB";
 }
 
 TEST_F(DemoProgramTest, InterruptedRenderLeavesACompleteFileAndKilledOneAReadableFile) {
@@ -192,7 +240,7 @@ TEST_F(DemoProgramTest, RenderWithHudDiffersFromOneWithoutInTheOverlayOnly) {
     for (int hud = 0; hud < 2; ++hud) {
         const std::string video = hud ? "hud.mp4" : "plain.mp4";
         const auto run = run_command(headless("--render " + video + (hud ? " --hud" : "") +
-                                              " --from 64 --to 65 --resolution 480x180 --fps 15"));
+                                              " --from 8.5 --to 9.5 --resolution 480x180 --fps 15"));
         ASSERT_EQ(run.exit_code, 0) << run.output;
         const auto decode =
             run_command("ffmpeg -v error -y -i " + video + " -f rawvideo -pix_fmt rgb24 " + video + ".raw");

@@ -233,17 +233,20 @@ TEST_F(DemoTest, FrameTimesAreSummedUpOnlyWhenAskedFor) {
     EXPECT_EQ(frame_time_summary(off), "");
     set_environment("VELMORA_FRAME_TIMES", "1");
     FrameTimes on = start_frame_times();
+    set_node_timing(true);
     for (int i = 0; i < 11; ++i) {  // more frames than queries in flight
+        begin_timed_frame();
         begin_frame(on);
         glClear(GL_COLOR_BUFFER_BIT);
+        end_timed_frame();
         end_frame(on);
     }
     const std::string summary = frame_time_summary(on);
-    stop_frame_times(on);
+    EXPECT_EQ(frame_gpu_times().total, 11u);
+    set_node_timing(false);
     unset_environment("VELMORA_FRAME_TIMES");
     EXPECT_EQ(summary.rfind("frame times over 11 frames: GPU p50 ", 0), 0u) << summary;
     EXPECT_NE(summary.find(" ms; CPU p50 "), std::string::npos) << summary;
-    EXPECT_EQ(on.gpu_ms.size(), 11u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

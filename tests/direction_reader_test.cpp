@@ -1,6 +1,8 @@
 // Reading the choreography file into records and entry names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "demo/direction_reader.h"
 #include "support/files.h"
 #include "support/log_capture.h"
@@ -73,8 +75,15 @@ TEST(DirectionFile, MissingFileHasNoEntries) {
     EXPECT_TRUE(direction.animations.empty());
     EXPECT_TRUE(direction.entries.empty());
     EXPECT_EQ(log.text(),
-              "ORVANE (direction) ERROR: Direction file 'no/such/direction' couldn't be opened; "
+              "ORVANE (direction) ERROR: Direction file 'no/such/direction' couldn't be read (no such file); "
               "there are no entries.\n");
+    // A folder is no file, not an empty one.
+    log.clear();
+    std::filesystem::create_directories("a_folder");
+    EXPECT_EQ(direction.read("a_folder"), ReadStatus::missing);
+    EXPECT_EQ(log.text(),
+              "ORVANE (direction) ERROR: Direction file 'a_folder' couldn't be read (it is a folder); there are no "
+              "entries.\n");
 }
 
 TEST(DirectionFile, BadFilesStopAtTheFaultAndLaterEntriesStayNameless) {

@@ -3,13 +3,17 @@
 // leaves the old file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "assets/asset_path.h"
+#include "base/whole_file.h"
 #include "demo/direction_reader.h"
 #include "demo/direction_writer.h"
 #include "support/files.h"
 #include "support/log_capture.h"
+#include "support/process.h"
 
 namespace {
 
@@ -135,4 +139,49 @@ TEST(DirectionWriter, ANewEntryFollowsTheLastOneAndOnlyTheCountChangesBeforeIt) 
     // Text the reader would stop in is refused, naming where.
     EXPECT_EQ(append_entry("2\na q 0 0 0 0\nbox assets/gfx/box\n1 0 0\n", entry).error, "entry 1's position keys do not read");
     EXPECT_EQ(append_entry("", entry).error, "the file does not begin with an entry count");
+}
+
+// A real file system whose reads and closes fail, as a network share's can:
+// tests/support/faulty_folder.py mounted through FUSE for the test's length.
+class FaultyFolder {
+public:
+    explicit FaultyFolder(const std::string& folder) : folder_(folder) {
+        run_command("umount " + folder_);  // left mounted by a run that was killed
+        std::filesystem::create_directory(folder_);
+        server_ = spawn_process("/usr/bin/python3", {VELMORA_SOURCE_ROOT "/tests/support/faulty_folder.py", folder_}, {},
+                                "faulty_folder.log");
+        for (int i = 0; i < 100 && !mounted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ~FaultyFolder() {
+        run_command("umount " + folder_);
+        if (wait_for_process(server_, 5000) < 0) kill_process(server_);
+    }
+    bool mounted() const { return std::filesystem::exists(folder_ + "/direction"); }
+
+private:
+    std::string folder_;
+    pid_t server_ = -1;
+};
+
+TEST(DirectionWriter, FilesAreReadWholeAndReplacedWholeOrNotAtAll) {
+    std::string text = "stale", why;
+    std::filesystem::create_directories("a_folder");
+    EXPECT_FALSE(read_whole_file("a_folder", text, why));
+    EXPECT_EQ(why, "it is a folder");
+    EXPECT_FALSE(read_whole_file("no_such_file", text, why));
+    EXPECT_EQ(why, kNoSuchFile);
+    EXPECT_EQ(text, "");
+
+    const FaultyFolder share("share");
+    ASSERT_TRUE(share.mounted()) << read_file("faulty_folder.log");
+    text = "stale";
+    EXPECT_FALSE(read_whole_file("share/unreadable", text, why));
+    EXPECT_EQ(why, "reading it failed: Input/output error");
+    EXPECT_EQ(text, "");
+    // The bytes went out; only the close tells they did not arrive.
+    std::string error;
+    EXPECT_FALSE(replace_file("share/direction", "new\n", error));
+    EXPECT_EQ(error, "cannot write 'share/direction.new': Input/output error");
+    EXPECT_EQ(read_file("share/direction"), "old\n");
+    EXPECT_FALSE(std::filesystem::exists("share/direction.new"));
 }

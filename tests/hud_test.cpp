@@ -116,21 +116,23 @@ TEST_F(HudTest, LongLinesWrapAndANoticeAlwaysShows) {
     EXPECT_LT(band.y, 0.2f);
 }
 
-// GPU timestamps, read once available (a few frames late, later on a busy
-// machine), and the CPU clock; the GL calls valid. Frames of a grey screen
-// take well under a millisecond, so a busy machine's renderer threads can
-// lag a few hundred of them: the wait is bounded by time, not frames.
+// The GPU time of a frame from the timing ring (read when its slot comes
+// round again), and the CPU clock; the GL calls valid. A grey frame may
+// take no measurable GPU time: the wait is bounded by time, not frames.
 TEST_F(HudTest, OverlayClockMeasuresFramesOnTheGpuAndTheCpu) {
     OverlayClock clock;
+    set_node_timing(true);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (clock.gpu_ms == 0.0 && std::chrono::steady_clock::now() < give_up) {
+        begin_timed_frame();
         begin_overlay_frame(clock, true);
         paint_grey();
         ASSERT_TRUE(engine->present());
+        end_timed_frame();
         end_overlay_frame(clock);
     }
     EXPECT_GT(clock.gpu_ms, 0.0);
     EXPECT_GT(clock.cpu_ms, 0.0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    stop_overlay_clock(clock);
+    set_node_timing(false);
 }

@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix=$scratch/prefix
 
 cmake --install "$build" --prefix "$prefix" > "$scratch/install.log"
-for file in bin/velmora bin/velmora_layer share/man/man1/velmora_layer.1 \
+for file in bin/velmora bin/velmora_layer bin/velmora-render-farm share/man/man1/velmora_layer.1 \
     share/man/man5/velmora-{direction,mesh,layer}.5 share/velmora/assets/direction share/velmora/assets/track.mp3 \
     share/velmora/assets/shaders/final.glsl share/applications/velmora.desktop \
     share/icons/hicolor/{32x32,64x64,128x128}/apps/velmora.png share/man/man6/velmora.6 \
@@ -28,6 +28,11 @@ status=0
 run > run.log 2>&1 || status=$?
 [ "$status" -eq 0 ] || { cat run.log; fail "the installed copy exited with $status"; }
 if grep -E "ERROR|WARNING" run.log; then fail "the installed copy logged the problems above"; fi
+
+# The render farm runs the program beside it, with no velmora on PATH.
+status=0
+PATH=/usr/bin:/bin "$prefix/bin/velmora-render-farm" farm.mkv --fps 20 --from 0 --to 1 --chunks 99 > farm.log 2>&1 || status=$?
+grep -q "more chunks than the range's 13 frames" farm.log || { cat farm.log; fail "the installed render farm"; }
 
 mv "$prefix/share/velmora/assets" "$prefix/share/velmora/moved"
 status=0

@@ -2,7 +2,8 @@
 # The manual page as the build makes it: it renders without a single
 # warning, and it has an entry for every option --help names, every key of
 # the README's key table, every environment variable the sources read and
-# every exit status; the other pages render and carry their examples.
+# every exit status; the other pages render and carry their examples, and
+# the render farm's page has an entry for each of its options.
 #   manual_page_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -57,6 +58,13 @@ samplers=$(sed -n '/kSamplerNames\[/,/};/p' "$source/src/demo/layer_description.
 [ "$(echo "$samplers" | wc -l)" -eq 7 ] || miss "no seven sampler names in layer_description.cpp: $samplers"
 for word in sampler picture bloom cull $samplers; do
   grep -qw -- "$word" "$scratch/layer.txt" || miss "velmora-layer(5) does not name '$word'"
+done
+# The render farm's page, against the options its usage names.
+farm_page=$build/packaging/velmora-render-farm.1
+LC_ALL=C.UTF-8 groff -ww -man -Tutf8 -P -cbou "$farm_page" > "$scratch/page.txt" 2> "$scratch/groff.log"
+[ ! -s "$scratch/groff.log" ] || { cat "$scratch/groff.log" >&2; miss "the render farm's page has the warnings above"; }
+for option in $(bash "$source/tools/render_farm.sh" 2>&1 | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+  tagged OPTIONS "$option" || miss "the render farm's OPTIONS has no entry for $option"
 done
 [ "$failed" -eq 0 ] || exit 1
 echo "manual page test passed"

@@ -22,6 +22,7 @@
 #include "media/music_player.h"
 #include "support/audio.h"
 #include "support/process.h"
+#include "support/scene.h"
 #include "support/sound_server.h"
 #include "support/log_capture.h"
 
@@ -210,6 +211,58 @@ TEST(MusicDevice, ServerThatNeverAnswersLeavesTheSteadyClock) {
     EXPECT_TRUE(log.has_line("music: no sound (the sound server did not answer within 5 s); the demo keeps time by "
                              "the clock"))
         << log.text();
+}
+
+// Played through its end, a track shorter than the demo leaves the clock
+// running, and one line names the file and where its sound ended.
+TEST(MusicDevice, PastTheEndOfAShortTrackTheClockRunsOn) {
+    ASSERT_TRUE(server->running()) << server->error();
+    LogCapture log;
+    MusicPlayer music(burst_song(), AudioOutput::device);
+    ASSERT_TRUE(music.has_audio_device()) << log.text();
+    music.seek(2.8);
+    music.play();
+    // A sink waking from its idle sleep may take a while to play the first samples.
+    const auto give_up = Clock::now() + std::chrono::seconds(10);
+    while (music.position() < 3.1 && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double past = music.position();
+    ASSERT_GE(past, 3.1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GT(music.position(), past + 0.15);
+    EXPECT_EQ(log.text(), "Song succesfully rendered!\n"
+                          "music: 'bursts.mp3' ends at 3.00 s; the demo keeps time by the clock from there\n");
+
+    // Cut to half its bytes once it plays, its sound ends about halfway: said there.
+    std::filesystem::copy_file(burst_song(), "cut.mp3", std::filesystem::copy_options::overwrite_existing);
+    log.clear();
+    MusicPlayer cut("cut.mp3", AudioOutput::device);
+    std::filesystem::resize_file("cut.mp3", std::filesystem::file_size("cut.mp3") / 2);
+    cut.seek(1.0);
+    cut.play();
+    const auto cut_give_up = Clock::now() + std::chrono::seconds(10);
+    while (cut.position() < 2.0 && Clock::now() < cut_give_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_NE(log.text().find("music: 'cut.mp3' ends at 1."), std::string::npos) << log.text();
+}
+
+// The demo over a three-second track, from beat 306: it starts there, not
+// where the track ends, and ends by itself after beat 308.
+TEST(MusicDevice, DemoOverAShortTrackEndsAtItsLastBeat) {
+    ASSERT_TRUE(server->running()) << server->error();
+    const auto here = std::filesystem::current_path();
+    std::filesystem::create_directories("short_track");
+    std::filesystem::current_path("short_track");
+    write_test_scene("demo.direction");
+    const auto track = run_command("ffmpeg -v error -y -f lavfi -i sine=frequency=220:duration=3 -ac 2 -ar 44100 "
+                                   "-c:a libmp3lame assets/track.mp3");
+    std::filesystem::current_path(here);
+    ASSERT_EQ(track.exit_code, 0) << track.output;
+    const ProcessResult run = run_command("cd short_track && SDL_VIDEODRIVER=offscreen timeout 60 '" +
+                                          velmora_executable() + "' --resolution 64x36 --windowed --from 306 2>&1");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("music: 'assets/track.mp3' ends at 3.00 s; the demo keeps time by the clock from "
+                              "there\n"),
+              std::string::npos)
+        << run.output;
 }
 
 // The demo itself finds the server and plays on it, with no "no sound" line.

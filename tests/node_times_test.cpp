@@ -47,7 +47,7 @@ TEST_F(NodeTimesTest, TheHeavyNodeIsListedFirstWithEveryRunCounted) {
         light.run();
         heavy.run();
         light.run();
-        end_node_timing_frame();
+        end_timed_frame();
     }
     const std::vector<NodeCost> costs = costliest_nodes(5);
     ASSERT_EQ(costs.size(), 2u);
@@ -61,4 +61,27 @@ TEST_F(NodeTimesTest, TheHeavyNodeIsListedFirstWithEveryRunCounted) {
     EXPECT_NE(lines[1].find(" ms, runs 24"), std::string::npos) << lines[1];
     set_node_timing(false);
     EXPECT_TRUE(costliest_nodes(5).empty());
+}
+
+// However long timing runs, each node keeps the times of its last runs only
+// (and the frames theirs), and its line says whose percentiles it gives.
+TEST_F(NodeTimesTest, ANodeKeepsTheTimesOfItsLastRunsOnly) {
+    Image& target = make_image("timed_target", 4, 4, kFormatRgba8);
+    Node& node = looping_node("busy", 1, target);
+    set_node_timing(true);
+    constexpr std::size_t kRunsAFrame = 64, kFrames = kKeptTimes / kRunsAFrame + 8;
+    for (std::size_t frame = 0; frame < kFrames; ++frame) {
+        begin_timed_frame();
+        for (std::size_t run = 0; run < kRunsAFrame; ++run) node.run();
+        end_timed_frame();
+    }
+    const std::vector<std::string> lines = node_time_lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string ending = ", runs " + std::to_string(kRunsAFrame * kFrames) + " (percentiles over the last " +
+                               std::to_string(kKeptTimes) + ")";
+    EXPECT_TRUE(lines[0].ends_with(ending)) << lines[0];
+    EXPECT_EQ(frame_gpu_times().total, kFrames);
+    EXPECT_EQ(kept_gpu_times(), kKeptTimes + kFrames);
+    set_node_timing(false);
+    EXPECT_EQ(kept_gpu_times(), 0u);
 }

@@ -82,21 +82,25 @@ TEST(PictureDecode, FilesThatHoldNoPictureFailWithTheDecodersReasonAndLeaveNothi
     }
 }
 
-#ifndef _WIN32
-// A header that claims 100000x100000 pixels is refused, not allocated.
-TEST(PictureDecode, AHugeClaimedSizeIsRefused) {
-    std::string png = read_file(test_data("pictures/rgba.png"));
-    for (int i = 0; i < 8; ++i) png[16 + i] = "\0\x01\x86\xa0"[i % 4];  // width and height
-    const std::uint32_t crc = crc32(reinterpret_cast<const std::uint8_t*>(png.data()) + 12, 17);
-    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
-    write_file("huge.png", png);
-    platform::Picture picture;
-    std::string why;
-    EXPECT_FALSE(platform::decode_picture("huge.png", picture, why));
-    EXPECT_EQ(why, "Invalid IHDR data");
-    EXPECT_TRUE(picture.pixels.empty());
+// A header that claims 16384x16384 pixels in a file of some hundred bytes
+// is refused from the header, the size and the file's length in the reason,
+// before a decoder allocates a gigabyte for it: a PNG and a JPEG.
+TEST(PictureDecode, AClaimedSizeItsFileCannotHoldIsRefused) {
+    const std::string png = png_claiming(read_file(test_data("pictures/rgba.png")), 16384, 16384);
+    std::string jpeg = read_file(test_data("pictures/halves.jpg"));
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    for (int i = 0; i < 4; ++i) jpeg[frame + 5 + i] = "\x40\0"[i % 2];  // height and width
+    for (const auto& [name, bytes] : {std::pair{"claims.png", png}, std::pair{"claims.jpg", jpeg}}) {
+        write_file(name, bytes);
+        platform::Picture picture;
+        std::string why;
+        EXPECT_FALSE(platform::decode_picture(name, picture, why)) << name;
+        EXPECT_EQ(why, "its header claims 16384x16384 pixels, more than its " + std::to_string(bytes.size()) +
+                           " bytes can hold");
+        EXPECT_TRUE(picture.pixels.empty());
+    }
 }
-#endif
 
 // The start-up thread holds the decoder while a second thread decodes;
 // decoding with nobody holding it starts it for the call.

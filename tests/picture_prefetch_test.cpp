@@ -5,7 +5,15 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "support/process.h"
+#endif
 
 #include "assets/picture.h"
 #include "base/log.h"
@@ -85,3 +93,38 @@ TEST_F(PicturePrefetchTest, FewDecodedPicturesWaitAtATime) {
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(load_image("again" + std::to_string(i), paths[i], false).width, i + 101) << paths[i];
 }
+
+#ifndef _WIN32
+// With memory short (an address-space limit 128 MB above what the test
+// holds), a real 8192x8192 picture whose 256 MB of pixels cannot be had
+// fails alone on the prefetching thread, named with the reason, and the
+// picture after it in the batch still decodes.
+TEST(PicturePrefetch, MemoryRunningOutFailsThatPictureAlone) {
+    const auto made = run_command(
+        "/usr/bin/python3 -c 'import os, struct, zlib\n"
+        "def chunk(kind, data): return struct.pack(\">I\", len(data)) + kind + data + struct.pack(\">I\", zlib.crc32(kind + data))\n"
+        "rows = b\"\".join(b\"\\0\" + os.urandom(16) + bytes(8176) for _ in range(8192))\n"
+        "header = struct.pack(\">IIBBBBB\", 8192, 8192, 8, 0, 0, 0, 0)\n"
+        "open(\"big.png\", \"wb\").write(b\"\\x89PNG\\r\\n\\x1a\\n\" + chunk(b\"IHDR\", header) + chunk(b\"IDAT\", "
+        "zlib.compress(rows)) + chunk(b\"IEND\", b\"\"))'");
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    write_png("small.png", 1, 1, {Rgba{1, 2, 3, 255}});
+    rlimit before{};
+    getrlimit(RLIMIT_AS, &before);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (128u << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    prefetch_pictures({"big.png", "small.png"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // mostly the worker's by now; either way it fails alone
+    DecodedPicture big, small;
+    const bool big_ok = decode_picture("big.png", big), small_ok = decode_picture("small.png", small);
+    drop_prefetched_pictures();
+    setrlimit(RLIMIT_AS, &before);
+    EXPECT_FALSE(big_ok);
+    EXPECT_EQ(big.why, "there is not enough memory for its 8192x8192 pixels");
+    EXPECT_TRUE(small_ok) << small.why;
+    EXPECT_EQ(small.pixels, std::vector<std::uint32_t>{0xFF010203u});
+}
+#endif

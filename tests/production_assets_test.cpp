@@ -24,6 +24,7 @@
 #include "gl/gl_loader.h"
 #include "base/log.h"
 #include "graph/registry.h"
+#include "support/driver_waits.h"
 #include "support/gl_fixture.h"
 #include "support/log_capture.h"
 
@@ -218,8 +219,10 @@ void APIENTRY record_barrier(GLbitfield bits) {
 
 // The layers only read their poses: of each frame's barriers, counted through
 // the loaded pointer, the particle passes' are left (storage before the
-// simulation and the emission, vertex input before the draw).
-TEST(ProductionDemo, OnlyTheParticlePassesWaitForShaderWrites) {
+// simulation and the emission, vertex input before the draw). And once the
+// first frame is shown, no frame asks the driver anything, so a driver that
+// runs GL on a thread of its own never has to drain it.
+TEST(ProductionDemo, FramesWaitOnlyForShaderWritesAndNeverOnTheDriver) {
     Engine engine(160, 90, DisplayMode::hidden, "production test", 32, 24);
     ASSERT_TRUE(engine.ready());
     DemoScene scene(engine);
@@ -228,10 +231,15 @@ TEST(ProductionDemo, OnlyTheParticlePassesWaitForShaderWrites) {
     constexpr GLbitfield kStorage = GL_SHADER_STORAGE_BARRIER_BIT, kVertex = GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT;
     compose_frame(scene, 0.05f);  // nothing written before the first simulation
     EXPECT_EQ(barriers, (std::vector<GLbitfield>{kStorage, kVertex}));
-    for (float beat : {64.0f, 176.0f, 288.0f}) {  // two cameras, one, two
+    engine.present();
+    DriverWaitCount waits;
+    for (float beat : {64.0f, 176.0f, 176.03f, 288.0f}) {  // two cameras, one, one, two
         barriers.clear();
         compose_frame(scene, beat);
         EXPECT_EQ(barriers, (std::vector<GLbitfield>{kStorage, kStorage, kVertex})) << "beat " << beat;
+        engine.present();
+        EXPECT_EQ(describe_calls(waits.calls()), "") << "beat " << beat;
+        waits.clear();
     }
     orvane_glMemoryBarrier = real_barrier;
     glDeleteTextures(1, &scene.noise);

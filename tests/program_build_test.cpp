@@ -162,8 +162,13 @@ TEST_F(ProgramBuildTest, MissingEmptyOrUnguardedFilesFailAtLink) {
         EXPECT_EQ(build.kind, 0) << path;
         EXPECT_NE(log.text().find("ORVANE (node:104) ERROR: errors while linking '"), std::string::npos) << path;
     }
-    // A node from such a file is registered without GL objects.
+    // A folder is no empty file: the build names it and why.
+    std::filesystem::create_directories("shaders/folder.glsl");
     LogCapture log;
+    EXPECT_EQ(build_program("shaders/folder.glsl", "").kind, 0);
+    EXPECT_EQ(log.text(), "ORVANE (shaders) ERROR: cannot read 'shaders/folder.glsl': it is a folder.\n");
+    // A node from such a file is registered without GL objects.
+    log.clear();
     Node& empty = make_node("empty", "shaders/empty.glsl");
     EXPECT_EQ(empty.kind, 0);
     EXPECT_EQ(empty.program, 0u);

@@ -44,7 +44,10 @@ TEST(Program, RenderMistakesEndInOneLineBeforeAnythingLoads) {
         const char* arguments;
         const char* named;
     };
+    std::filesystem::create_directory("taken.mp4");
     for (const Case& mistake : {Case{"--render /nonexistent/dir/x.mp4", "'/nonexistent/dir'"},
+                                Case{"--render /proc/x.mp4", "the folder '/proc' is not writable"},
+                                Case{"--render taken.mp4", "'taken.mp4' is a folder"},
                                 Case{"--render refused.webm", ".mp4, .mkv or .mov"},
                                 Case{"--render refused.mp4 --from 400", "308"},
                                 Case{"--render refused.mp4 --from 300 --to 309", "308"},

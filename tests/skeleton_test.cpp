@@ -167,8 +167,9 @@ TEST(SkeletonFiles, MissingFilesAreReportedAndReadAsEmpty) {
     EXPECT_EQ(poses.scales[0], (std::vector<float>{1.0f, 1.0f}));
     // Said once each, and never followed by "loaded".
     EXPECT_EQ(log.text(),
-              "ORVANE (skeleton) ERROR: Mesh file 'no/such.luu' couldn't be opened; the mesh is empty.\n"
-              "ORVANE (skeleton) ERROR: Pose file 'no/such.ele' couldn't be opened; using one rest pose of 2 joints.\n");
+              "ORVANE (skeleton) ERROR: Mesh file 'no/such.luu' couldn't be read (no such file); the mesh is empty.\n"
+              "ORVANE (skeleton) ERROR: Pose file 'no/such.ele' couldn't be read (no such file); using one rest pose "
+              "of 2 joints.\n");
 }
 
 TEST(MeshFile, BadFilesStopAtTheFaultAndKeepWholeRecords) {

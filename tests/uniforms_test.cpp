@@ -2,6 +2,9 @@
 
 #include "base/log.h"
 #include "graph/registry.h"
+#ifndef _WIN32  // the calls are counted through dlsym, on Linux
+#include "support/driver_waits.h"
+#endif
 #include "support/gl_fixture.h"
 #include "support/shaders.h"
 #include "support/log_capture.h"
@@ -195,6 +198,53 @@ TEST_F(UniformsTest, BrokenReloadKeepsTheOldProgramAndItsValues) {
     EXPECT_EQ(uniform_float(program, "time"), 0.5f);
     EXPECT_EQ(node.kind, 1);
     EXPECT_EQ(node.name, "uniforms.glsl");
+}
+
+// Setters, wiring and runs ask the driver nothing: what the program declares
+// was read when it was built, and is read again when a reload replaces it
+// (a broken reload keeps the old program and what it declared).
+TEST_F(UniformsTest, LookupsAreMadeWhenTheProgramIsBuiltAndFollowItsRebuilds) {
+    Node& node = make_node("uniforms", scratch_shader("uniforms", kUniformsShader));
+    Image& green = solid_picture("green", 0, 1, 0);
+    {
+#ifndef _WIN32
+        DriverWaitCount waits;
+#endif
+        LogCapture log;
+        node.uniform("object_to_clip", Matrix4::identity());
+        node.uniform("weights[2]", 0.5f);
+        node.uniform("unused", Vector<3, float>{1, 2, 3});
+        node.texture("picture", green, nearest);
+        node.output("out_color", make_image("uniform_target", 4, 4, kFormatRgba32f));
+        node.input("position", buffer("unit_square.positions"));
+        node.run();
+#ifndef _WIN32
+        EXPECT_EQ(describe_calls(waits.calls()), "");
+#endif
+        EXPECT_TRUE(log.has_line("ORVANE (node:558) WARNING: No uniform 'unused' found in uniforms.glsl.")) << log.text();
+    }
+    EXPECT_EQ(uniform_float(node.program, "weights[2]"), 0.5f);
+
+    // A new uniform first moves the locations of all the others.
+    std::string edited = kUniformsShader;
+    edited.insert(edited.find("uniform float time;"), "uniform float padding_first;\n");
+    edited.replace(edited.find("tint * time"), 11, "tint * (time + padding_first)");
+    scratch_shader("uniforms", edited);
+    const GLint old_time = glGetUniformLocation(node.program, "time");
+    node.reload();
+    ASSERT_NE(glGetUniformLocation(node.program, "time"), old_time);
+    node.uniform("time", 0.5f);
+    node.uniform("padding_first", 2.0f);
+    EXPECT_EQ(uniform_float(node.program, "time"), 0.5f);
+    EXPECT_EQ(uniform_float(node.program, "padding_first"), 2.0f);
+    EXPECT_NEAR(draw_and_read(node).y, 1.0f, 1e-6f);  // the picture, at its sampler's new place
+
+    scratch_shader("uniforms", "#ifdef fragment\nvoid main() { broken; }\n#endif\n");
+    LogCapture log;
+    node.reload();
+    node.uniform("padding_first", 3.0f);
+    EXPECT_EQ(uniform_float(node.program, "padding_first"), 3.0f);
+    EXPECT_EQ(log.text().find("No uniform"), std::string::npos) << log.text();
 }
 
 TEST(UniformCarry, BindlessHandlesOfEverySamplerAndImageTypeAreCarriedWhole) {

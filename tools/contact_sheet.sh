@@ -1,10 +1,10 @@
 #!/bin/bash
 # A contact sheet of a rendered demo, or of a part of it: one 320x180 tile
 # a little after every sixteenth beat the video holds (every eighth, fourth
-# ... down to every quarter beat for a short part, until there are 20),
-# four tiles a row, each labelled with its beat. The video's first frame is
-# beat FROM (the --from it was rendered with, default 0); its frame rate and
-# length are read from the video.
+# ... down to every quarter beat for a short part, as finely as 20 tiles
+# still cover the whole video), four tiles a row, each labelled with its
+# beat. The video is a render from beat FROM (the --from it was rendered
+# with, default 0); its frame rate and length are read from the video.
 #   tools/contact_sheet.sh [--from BEAT] VIDEO SHEET.png
 set -euo pipefail
 usage() { echo "usage: $0 [--from BEAT] VIDEO SHEET.png" >&2; exit 2; }
@@ -30,16 +30,22 @@ frames=$(sed -n 's/^nb_read_packets=//p' <<< "$probe")
     fail "no video frames in '$video'"
 
 # "BEAT SECONDS" per tile: the beat, and the time in the video of the frame
-# shown a quarter of a step (at most a quarter beat) after it, frame k
-# showing beat from + k / fps x 97/60 as the render draws it. Only beats
-# whose frame the video holds.
+# shown a quarter of a step (at most a quarter beat) after it. A render
+# draws frame i of its clock at beat i / fps x 97/60 from beat 0, so the
+# video starts with the first frame at or after FROM, up to a frame later.
+# Only beats whose frame the video holds.
 tiles=$(awk -v from="$from" -v rate="$rate" -v frames="$frames" 'BEGIN {
     split(rate, r, "/"); fps = r[1] / r[2]
     beats = frames / fps * 97 / 60
-    for (step = 16; step > 0.25 && int((beats - 1e-9) / step) + 1 < 20; step /= 2) {}
+    # Halved while the finer step still spans the whole video in 20 tiles.
+    for (step = 16; step > 0.25 && int((beats - 1e-9) / (step / 2)) + 1 <= 20; step /= 2) {}
     offset = step / 4 < 0.25 ? step / 4 : 0.25
+    first = from / (97 / 60) * fps - 1e-9
+    first = first > int(first) ? int(first) + 1 : int(first)
+    late = first / fps - from * 60 / 97
     for (k = 0; k < 20; ++k) {
-        seconds = sprintf("%.4f", (k * step + offset) * 60 / 97) + 0
+        seconds = (k * step + offset) * 60 / 97 - late
+        seconds = sprintf("%.4f", seconds > 0 ? seconds : 0) + 0
         frame = seconds * fps
         if (frame != int(frame)) frame = int(frame) + 1
         if (frame >= frames) break

@@ -66,6 +66,7 @@ std::string value_refusal(const CommandLine& options) {
     if (!options.render_path.empty() && options.loop_to > options.loop_from)
         return "--loop is for the real-time mode, not --render";
     if (!options.render_path.empty() && options.edit) return "--edit is for the real-time mode, not --render";
+    if (options.render_path.empty() && options.lossless) return "--lossless is for --render";
     if (!options.render_path.empty() && !container_takes_h264_and_aac(options.render_path))
         return "--render writes H.264 video and AAC sound, which need a .mp4, .mkv or .mov file, not '" +
                options.render_path + "'";
@@ -78,9 +79,11 @@ std::string usage_text() {
     return "usage: velmora                                 settings dialog, then the demo\n"
            "       velmora --resolution WxH --windowed     skip the dialog (or --fullscreen)\n"
            "       velmora --frames N                      quit after N demo frames\n"
-           "       velmora --render OUT.mp4 [--resolution WxH] [--fps 60] [--from BEAT] [--to BEAT]\n"
+           "       velmora --render OUT.mp4 [--resolution WxH] [--fps 60] [--from BEAT] [--to BEAT] [--lossless]\n"
            "                                               offline render: fixed frame clock, every frame\n"
-           "                                               delivered, music muxed, headless\n"
+           "                                               delivered, music muxed, headless; a range shows\n"
+           "                                               what the whole render shows there; --lossless:\n"
+           "                                               H.264 lossless (RGB) for masters and chunks\n"
            "       velmora [--from BEAT] [--loop FROM:TO] [--hud] [--edit]\n"
            "                                               real time from a beat, looping a range, with the\n"
            "                                               author's overlay (Tab); --hud in a render burns it in;\n"
@@ -136,6 +139,8 @@ CommandLineResult parse_command_line(int argc, const char* const* argv) {
             if (argument == "--fps") options.fps = value;
             if (argument == "--from") options.from_beat = value;
             if (argument == "--to") options.to_beat = value;
+        } else if (argument == "--lossless") {
+            options.lossless = true;
         } else if (argument == "--hud") {
             options.hud = true;
         } else if (argument == "--loop") {

@@ -12,6 +12,7 @@ struct CommandLine {
     long frames = -1;  // quit after this many demo frames; -1 runs to the end
     std::string render_path;  // offline render into this .mp4, .mkv or .mov; empty: real time
     double fps = 60.0;
+    bool lossless = false;  // --lossless: the render in H.264 lossless
     double from_beat = 0.0;
     double to_beat = 308.0;   // 0 <= from < to <= 308
     double loop_from = 0.0, loop_to = 0.0;  // --loop FROM:TO (real time); none while to <= from

@@ -49,12 +49,17 @@ bool size_renders(int width, int height) {
     return false;
 }
 
-// False, after saying why, when the render's folder is missing or not
-// writable; asked before anything loads, so no file is left behind.
+// False, after saying why, when the render's file is a folder or its folder
+// is missing or not writable; asked before anything loads, so no file is
+// left behind.
 bool render_folder_writable(const std::string& file) {
     const std::filesystem::path parent = utf8_path(file).parent_path();
     const std::string folder = parent.empty() ? std::string(".") : utf8_string(parent);
     std::error_code error;
+    if (std::filesystem::is_directory(utf8_path(file), error)) {
+        std::fprintf(stderr, "velmora: '%s' is a folder, not a video file to write\n", file.c_str());
+        return false;
+    }
     if (!std::filesystem::is_directory(utf8_path(folder), error)) {
         std::fprintf(stderr, "velmora: no folder '%s' to write '%s' into\n", folder.c_str(), file.c_str());
         return false;
@@ -112,6 +117,7 @@ int run_program(const CommandLine& options) {
         demo.display_mode = DisplayMode::hidden;
         demo.render_path = options.render_path;
         demo.fps = options.fps;
+        demo.lossless = options.lossless;
         demo.from_beat = options.from_beat;
         demo.to_beat = options.to_beat;
         if (!size_renders(demo.width, demo.height)) return 2;

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "assets/asset_path.h"
@@ -31,7 +32,9 @@ struct PicturePrefetch {
     std::mutex mutex;
     std::condition_variable decoded;
     std::map<std::string, Prefetched> pictures;
-    std::string decoding;  // the path the worker is decoding now
+    // The entry the worker is decoding now (not its path: marking it must
+    // allocate nothing), or null.
+    const Prefetched* decoding = nullptr;
     std::size_t next_wanted = 0;  // one past the place of the last picture taken
     bool stop = false;
     std::thread worker;
@@ -50,6 +53,16 @@ struct PicturePrefetch {
     ~PicturePrefetch() { join(); }
 };
 
+// Sets a reason where memory may have run out: without it, the caller's
+// line still names the file.
+void set_reason(std::string& why, const char* reason) noexcept {
+    try {
+        why = reason;
+    } catch (...) {
+        why.clear();
+    }
+}
+
 PicturePrefetch& prefetch() {
     static PicturePrefetch state;
     return state;
@@ -58,19 +71,31 @@ PicturePrefetch& prefetch() {
 }  // namespace
 
 bool decode_picture_now(const std::string& path, DecodedPicture& picture) {
-    platform::Picture decoded;
-    if (!platform::decode_picture(asset_path(path), decoded, picture.why)) return false;
-    picture.width = decoded.width;
-    picture.height = decoded.height;
-    picture.pixels.resize(decoded.pixels.size());
-    const std::size_t row = static_cast<std::size_t>(decoded.width);
-    for (int y = 0; y < decoded.height; ++y)
-        std::memcpy(picture.pixels.data() + static_cast<std::size_t>(decoded.height - 1 - y) * row,
-                    decoded.pixels.data() + static_cast<std::size_t>(y) * row, row * 4);
-    std::replace(picture.pixels.begin(), picture.pixels.end(), kOpaqueMagenta, 0u);
-    return true;
+    // Whatever fails here fails this picture alone, also on the prefetching
+    // thread, where an exception would end the process.
+    try {
+        platform::Picture decoded;
+        if (!platform::decode_picture(asset_path(path), decoded, picture.why)) return false;
+        // Flipped in place: a large picture is held once, not twice.
+        const std::size_t row = static_cast<std::size_t>(decoded.width);
+        for (int top = 0, bottom = decoded.height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(decoded.pixels.begin() + static_cast<std::ptrdiff_t>(top * row),
+                             decoded.pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * row),
+                             decoded.pixels.begin() + static_cast<std::ptrdiff_t>(bottom * row));
+        std::replace(decoded.pixels.begin(), decoded.pixels.end(), kOpaqueMagenta, 0u);
+        picture.width = decoded.width;
+        picture.height = decoded.height;
+        picture.pixels = std::move(decoded.pixels);
+        return true;
+    } catch (const std::bad_alloc&) {
+        set_reason(picture.why, "there is not enough memory to decode it");
+    } catch (const std::exception& error) {
+        set_reason(picture.why, error.what());
+    }
+    picture.width = picture.height = 0;
+    picture.pixels = {};
+    return false;
 }
-
 
 bool decode_picture(const std::string& path, DecodedPicture& picture) {
     PicturePrefetch& state = prefetch();
@@ -81,7 +106,7 @@ bool decode_picture(const std::string& path, DecodedPicture& picture) {
         return decode_picture_now(path, picture);
     }
     state.next_wanted = std::max(state.next_wanted, found->second.index + 1);
-    if (!found->second.done && state.decoding != path) {
+    if (!found->second.done && state.decoding != &found->second) {
         // The worker has not begun it: decode here rather than wait.
         state.pictures.erase(found);
         lock.unlock();
@@ -117,12 +142,12 @@ void prefetch_pictures(std::vector<std::string> paths) {
                 if (state.stop || platform::termination_requested()) return;
                 const auto found = state.pictures.find(path);
                 if (found == state.pictures.end() || found->second.done) continue;
-                state.decoding = path;
+                state.decoding = &found->second;
             }
             const bool ok = decode_picture_now(path, picture);
             {
                 const std::lock_guard lock(state.mutex);
-                state.decoding.clear();
+                state.decoding = nullptr;
                 if (auto found = state.pictures.find(path); found != state.pictures.end() && !found->second.done) {
                     found->second.ok = ok;
                     found->second.picture = std::move(picture);

@@ -16,7 +16,8 @@ struct DecodedPicture {
 };
 
 // Decodes, flips and colour-keys the picture at path (an asset path) now;
-// false, with picture.why, when it is not one.
+// false, with picture.why, when it is not one or memory runs out (nothing
+// is thrown, so a failure on the prefetching thread is this picture's alone).
 bool decode_picture_now(const std::string& path, DecodedPicture& picture);
 // The prefetched picture of path when there is one (waiting for it if the
 // worker is decoding it), else decoded here.

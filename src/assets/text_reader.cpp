@@ -35,7 +35,7 @@ TextReader::TextReader(LogSite site, std::string kind, std::string file)
     : site_(site), kind_(std::move(kind)), file_(std::move(file)) {}
 
 bool TextReader::open(const std::string& path) {
-    if (!read_whole_file(path, text_)) return false;
+    if (!read_whole_file(path, text_, why_)) return false;
     position_ = 0;
     line_ = token_line_ = 1;
     failed_ = false;
@@ -121,5 +121,5 @@ void TextReader::report(std::string_view message) {
 }
 
 void TextReader::report_missing(std::string_view consequence) {
-    log_error(site_, kind_ + " '" + file_ + "' couldn't be opened; " + std::string(consequence));
+    log_error(site_, kind_ + " '" + file_ + "' couldn't be read (" + why_ + "); " + std::string(consequence));
 }

@@ -18,7 +18,7 @@
 enum class ReadStatus {
     complete,  // every expected token read
     partial,   // stopped at a token that did not read or a count that was refused; reported
-    missing,   // the file could not be opened; reported
+    missing,   // the file could not be read whole; reported
 };
 
 // A token as it goes into a message: at most 40 bytes, control bytes as '?'.
@@ -29,7 +29,7 @@ public:
     // kind names the file in messages ("Mesh file"); file is the name as given.
     TextReader(LogSite site, std::string kind, std::string file);
 
-    // Reads the whole of path; false (nothing logged) when it cannot be opened.
+    // Reads the whole of path; false (nothing logged) when it cannot be read whole.
     bool open(const std::string& path);
     // Reads text, a file's contents read before.
     void open_text(std::string text);
@@ -78,7 +78,7 @@ public:
     void refuse(int line, std::string_view expected, std::string_view found);
     // Logs "<kind> '<file>': <message>", for a fault found after reading.
     void report(std::string_view message);
-    // Logs "<kind> '<file>' couldn't be opened; <consequence>".
+    // Logs "<kind> '<file>' couldn't be read (<why open failed>); <consequence>".
     void report_missing(std::string_view consequence);
 
     bool failed() const { return failed_; }
@@ -107,6 +107,7 @@ private:
     std::string kind_;
     std::string file_;
     std::string text_;
+    std::string why_;  // why open failed
     std::size_t position_ = 0;
     int line_ = 1;
     int token_line_ = 1;

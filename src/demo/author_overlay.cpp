@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "gl/gl_loader.h"
 #include "engine/hud.h"
 
 namespace {
@@ -27,32 +26,12 @@ void add_lines(std::vector<std::string>& lines, const std::string& text) {
 
 void begin_overlay_frame(OverlayClock& clock, bool shown) {
     clock.timing = shown;
-    if (!shown) return;
-    if (clock.queries[0] == 0) glGenQueries(2 * kOverlayQueryRing, clock.queries);
-    const int slot = static_cast<int>(clock.frame % kOverlayQueryRing);
-    if (clock.pending[slot]) {
-        GLint available = 0;
-        glGetQueryObjectiv(clock.queries[2 * slot + 1], GL_QUERY_RESULT_AVAILABLE, &available);
-        if (available) {
-            GLuint64 start = 0, end = 0;
-            glGetQueryObjectui64v(clock.queries[2 * slot], GL_QUERY_RESULT, &start);
-            glGetQueryObjectui64v(clock.queries[2 * slot + 1], GL_QUERY_RESULT, &end);
-            clock.gpu_ms = static_cast<double>(end - start) * 1e-6;
-        }
-        clock.pending[slot] = false;
-    }
-    glQueryCounter(clock.queries[2 * slot], GL_TIMESTAMP);
-    clock.frame_started = Clock::now();
+    if (shown) clock.frame_started = Clock::now();
 }
 
 void end_overlay_frame(OverlayClock& clock) {
     if (!clock.timing) return;
-    const int slot = static_cast<int>(clock.frame % kOverlayQueryRing);
-    glQueryCounter(clock.queries[2 * slot + 1], GL_TIMESTAMP);
-    // Where swapping does not flush (an offscreen surface) the stamps would never be taken.
-    glFlush();
-    clock.pending[slot] = true;
-    ++clock.frame;
+    clock.gpu_ms = last_frame_gpu_ms();
     const Clock::time_point now = Clock::now();
     clock.cpu_ms = std::chrono::duration<double, std::milli>(now - clock.frame_started).count();
     // The rate over about half a second, so the figure can be read.
@@ -65,12 +44,6 @@ void end_overlay_frame(OverlayClock& clock) {
         clock.rate_started = now;
     }
 }
-
-void stop_overlay_clock(OverlayClock& clock) {
-    if (clock.queries[0] != 0) glDeleteQueries(2 * kOverlayQueryRing, clock.queries);
-    clock = OverlayClock{};
-}
-
 
 std::vector<std::string> overlay_lines(float beat, const std::vector<Section>& sections, const Transport* transport,
                                        CameraMode camera_mode, const OverlayClock& clock,

@@ -4,8 +4,6 @@
 // engine draws the lines (engine/hud.h); this only writes them.
 #pragma once
 
-#include <GL/gl.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
@@ -14,29 +12,21 @@
 #include "graph/node_times.h"
 #include "demo/transport.h"
 
-inline constexpr int kOverlayQueryRing = 4;
-
-// Frame timing for the overlay: a GL timestamp at each frame's start and
-// end (timestamps, so a GL_TIME_ELAPSED query around the same frame still
-// works), read a few frames later once available so nothing waits; the CPU
-// time and the frame rate from a steady clock. No GL object until shown.
+// Frame timing for the overlay: the CPU time and the frame rate from a
+// steady clock, the GPU time of the newest frame the GPU timing ring has
+// read back (graph/node_times.h; a few frames old, so nothing waits).
 struct OverlayClock {
     using Time = std::chrono::steady_clock::time_point;
-    GLuint queries[2 * kOverlayQueryRing] = {};
-    bool pending[kOverlayQueryRing] = {};
-    long frame = 0;
-    bool timing = false;  // this frame's start was stamped
+    bool timing = false;  // this frame's start was taken
     Time frame_started{}, rate_started{};
     long rate_frames = 0;
     double fps = 0.0, cpu_ms = 0.0, gpu_ms = 0.0;
 };
 
-// Stamps the start of a frame when the overlay is shown.
+// Takes the start of a frame when the overlay is shown.
 void begin_overlay_frame(OverlayClock& clock, bool shown);
-// Stamps its end (after present) and updates the figures.
+// Takes its end (after present and end_timed_frame) and updates the figures.
 void end_overlay_frame(OverlayClock& clock);
-// Deletes the queries.
-void stop_overlay_clock(OverlayClock& clock);
 
 // What the overlay shows for the frame at beat; transport is null in an
 // offline render.

@@ -130,9 +130,10 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
         const float t = transport_beat(transport, music);
         if (t > kLastBeat) break;
         if (observe) observe(t);
+        set_node_timing(times.enabled || engine.hud.shown);
+        begin_timed_frame();
         begin_frame(times);
         begin_overlay_frame(overlay, engine.hud.shown);
-        set_node_timing(times.enabled || engine.hud.shown);
         if (frame_needs_drawing(transport)) {
             if (engine.hold_screen) clear_screen(engine.scene_clear);  // a held picture is drawn anew
             compose_frame(scene, t);
@@ -151,7 +152,7 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
             engine.hud.lines = with_node_costs(std::move(lines), costliest_nodes(5));
         }
         const bool go_on = engine.present();
-        end_node_timing_frame();
+        end_timed_frame();
         end_frame(times);
         end_overlay_frame(overlay);
         if (!go_on) break;
@@ -172,8 +173,6 @@ void play_in_real_time(DemoScene& scene, const DemoOptions& options, MusicPlayer
     if (times.enabled)
         for (const std::string& line : node_time_lines()) log_line(line);
     set_node_timing(false);
-    stop_frame_times(times);
-    stop_overlay_clock(overlay);
 }
 
 int demo_main(const DemoOptions& options) {

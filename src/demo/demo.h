@@ -26,6 +26,7 @@ struct DemoOptions {
     // Offline render into this MP4 on a frame clock; empty: real time on the music clock.
     std::string render_path;
     double fps = 60.0;
+    bool lossless = false;  // the render in H.264 lossless (RGB)
     double from_beat = 0.0;
     double to_beat = 308.0;
     // The real-time mode loops beats [loop_from, loop_to) when loop_to > loop_from.
@@ -70,6 +71,9 @@ void set_up_camera_records(DemoScene& scene);
 void compose_frame(DemoScene& scene, float t);
 // Clears the image "depth" that every layer draws with to the farthest depth.
 void clear_scene_depth();
+// Leaves the scene as compose_frame at t would, drawing nothing: the same
+// random draws, layer poses, camera mode, particle simulation and emission.
+void advance_frame(DemoScene& scene, float t);
 
 class MusicPlayer;
 // Called in the real-time loop with each frame's beat as soon as it is read, before drawing it.

@@ -2,6 +2,7 @@
 #include "demo/direction_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -289,12 +290,19 @@ bool replace_file(const std::string& path, const std::string& text, std::string&
     std::filesystem::path fresh = target;
     fresh += ".new";
     {
+        errno = 0;
         std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+        const bool opened = out.is_open();
         out << text;
-        if (!out.flush()) {
-            error = "cannot write '" + utf8_string(fresh) + "'";
+        // Some file systems (network, FUSE) say only at the close that the
+        // bytes did not reach the file: the new file counts once closed.
+        out.close();
+        if (!out) {
+            const int reason = errno;
+            error = "cannot write '" + utf8_string(fresh) + "'" +
+                    (reason != 0 ? ": " + std::error_code(reason, std::generic_category()).message() : std::string());
             std::error_code ignored;
-            if (out.is_open()) std::filesystem::remove(fresh, ignored);
+            if (opened) std::filesystem::remove(fresh, ignored);
             return false;
         }
     }

@@ -62,6 +62,7 @@ struct NewEntry {
 // before the entries end gives an error naming the entry.
 KeyEditResult append_entry(const std::string& text, const NewEntry& entry);
 
-// Replaces the file at path with text: a new file beside it, then a rename.
-// False with error set when either fails; the old file is then untouched.
+// Replaces the file at path with text: a new file beside it, closed, then a
+// rename. False with error naming the file when the write, the close or the
+// rename fails; the old file is then untouched and no new file is left.
 bool replace_file(const std::string& path, const std::string& text, std::string& error);

@@ -145,9 +145,9 @@ void refuse_edit(Editor& editor, DemoScene& scene, const std::string& why) {
 }
 
 bool begin_edit(Editor& editor, DemoScene& scene) {
-    std::string on_disk;
-    if (!read_whole_file(editor.file, on_disk)) {
-        refuse_edit(editor, scene, "it cannot be read");
+    std::string on_disk, why;
+    if (!read_whole_file(editor.file, on_disk, why)) {
+        refuse_edit(editor, scene, why);
         return false;
     }
     if (on_disk == editor.written) return true;

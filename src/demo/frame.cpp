@@ -34,7 +34,17 @@ void draw_layers(DemoScene& scene, float t, const Matrix4& camera, const std::st
     for (Layer& layer : scene.layers) layer.draw(t, camera, target, bloom);
 }
 
-void run_particles(DemoScene& scene, float t, const PoseBlend& cameras, const Matrix4& c0, const Matrix4& c1) {
+// The shake of the frame at t: two draws from the scene's random engine, x first.
+Vector<2, float> draw_shake(DemoScene& scene, float t) {
+    const Animation& shake_track = scene.animations[1];
+    Vector<2, float> shake;
+    shake.x = shake_track.rotation.value_at(t) * (-1.0f + 2.0f * uniform_unit(scene.rng));
+    shake.y = shake_track.scale.value_at(t) * (-1.0f + 2.0f * uniform_unit(scene.rng));
+    return shake;
+}
+
+// Moves the particles on to t and emits the frame's new ones; draws nothing.
+void advance_particles(DemoScene& scene, float t) {
     Node& simulate = node("particles.simulate");
     simulate.uniform("time", t);
     simulate.run();
@@ -54,7 +64,10 @@ void run_particles(DemoScene& scene, float t, const PoseBlend& cameras, const Ma
     buffer("emitters").replace(scene.emitters);
     emit.set_groups(static_cast<GLuint>((count_1 + count_2 + 255) / 256));
     emit.run();
+}
 
+void run_particles(DemoScene& scene, float t, const PoseBlend& cameras, const Matrix4& c0, const Matrix4& c1) {
+    advance_particles(scene, t);
     Node& draw = node("particles.draw");
     const bool one_camera = scene.camera_mode == CameraMode::one_camera;
     draw.output("out_color", image(one_camera ? "screen" : "secondary"));
@@ -71,10 +84,7 @@ void clear_scene_depth() {
 }
 
 void compose_frame(DemoScene& scene, float t) {
-    const Animation& shake_track = scene.animations[1];
-    Vector<2, float> shake;
-    shake.x = shake_track.rotation.value_at(t) * (-1.0f + 2.0f * uniform_unit(scene.rng));
-    shake.y = shake_track.scale.value_at(t) * (-1.0f + 2.0f * uniform_unit(scene.rng));
+    const Vector<2, float> shake = draw_shake(scene, t);
     const Matrix4 c0 = shaken_camera(scene.animations[0], t, shake);
     const Matrix4 c1 = shaken_camera(scene.animations[4], t, shake);
 
@@ -111,4 +121,13 @@ void compose_frame(DemoScene& scene, float t) {
     glBindTexture(GL_TEXTURE_2D, image("bloom").texture);
     glGenerateMipmap(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
+}
+
+void advance_frame(DemoScene& scene, float t) {
+    draw_shake(scene, t);
+    // A layer's draw turns its stored pose angles; later frames blend from those.
+    for (Layer& layer : scene.layers) layer.advance(t);
+    const PoseBlend cameras = scene.animations[4].pose_at(t);
+    scene.camera_mode = cameras.later == cameras.earlier ? CameraMode::one_camera : CameraMode::two_cameras;
+    advance_particles(scene, t);
 }

@@ -184,7 +184,7 @@ void Layer::draw(float t, const Matrix4& world_to_clip, const std::string& targe
     object_to_world = animation->transform_at(t);
     render.uniform("object_to_clip", world_to_clip * object_to_world);
 
-    blend_poses(animation->pose_at(t), pose_angles, pose_scales, pose_offsets, scratch_);
+    advance(t);
     posed_joints = mesh.joints;
     compute_joint_matrices(joint_matrices, posed_joints, mesh.bones, mesh.joint_offsets, scratch_.angles,
                            scratch_.scales, scratch_.offsets, mesh.inverse_bind, image_aspect);
@@ -200,6 +200,10 @@ void Layer::draw(float t, const Matrix4& world_to_clip, const std::string& targe
         render.output("out_color", image("screen"));
         if (description_.bloom) render.output("out_bloom", image("bloom"));
     }
+}
+
+void Layer::advance(float t) {
+    if (usable_) blend_poses(animation->pose_at(t), pose_angles, pose_scales, pose_offsets, scratch_);
 }
 
 void Layer::upload_pose() { buffer(pose_name_).replace(joint_matrices); }

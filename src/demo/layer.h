@@ -53,6 +53,9 @@ public:
     // a layer with a bloom output, bloom_target), then points the outputs
     // back at "screen" and "bloom".
     void draw(float t, const Matrix4& world_to_clip, const std::string& target, const std::string& bloom_target);
+    // What a draw at t leaves behind without drawing: the pose blend, which
+    // turns the stored pose angles it reads towards each other.
+    void advance(float t);
 
     Mesh mesh;
     std::vector<Vector<2, float>> posed_joints;

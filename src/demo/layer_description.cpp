@@ -90,8 +90,12 @@ std::string layer_description_file(const std::string& path) { return path + ".la
 
 LayerDescription read_layer_description(const std::string& file, std::vector<std::string>& problems) {
     LayerDescription description;
-    std::string text;
-    if (!read_whole_file(asset_path(file), text)) return description;
+    std::string text, why;
+    if (!read_whole_file(asset_path(file), text, why)) {
+        // A layer without a description is a plain one; one that cannot be read is named.
+        if (why != kNoSuchFile) problems.push_back("Layer description '" + file + "': " + why);
+        return description;
+    }
     std::istringstream lines(text);
     int number = 0;
     for (std::string line; std::getline(lines, line);) {

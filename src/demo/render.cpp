@@ -16,7 +16,6 @@
 #include "engine/capture.h"
 #include "graph/shader_include.h"
 #include "base/log.h"
-#include "base/utf8_path.h"
 #include "media/mp3_decode.h"
 #include "platform/platform.h"
 
@@ -38,6 +37,37 @@ void show_progress(long done, long total, double fps, Clock::time_point started)
     log_text(line);
 }
 
+// Runs the whole render's frames before the range without drawing them, so
+// its first frame finds the scene as the whole render leaves it there, or
+// until a termination request. The particles are why every frame is
+// run: what the simulation does with them is the shader's, so nothing short
+// of running it says what is left of an earlier frame.
+void reach_first_frame(DemoScene& scene, const RenderEncoding& encoding) {
+    if (encoding.first_frame == 0) return;
+    const Clock::time_point started = Clock::now();
+    Clock::time_point shown = started;
+    for (long frame = 0; frame < encoding.first_frame; ++frame) {
+        if (platform::termination_requested()) return;
+        advance_frame(scene, static_cast<float>(render_frame_beat(encoding.fps, frame)));
+        if (Clock::now() - shown > std::chrono::milliseconds(500)) {
+            const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+            const long left = std::lround(elapsed / static_cast<double>(frame + 1) *
+                                          static_cast<double>(encoding.first_frame - frame - 1));
+            char line[160];
+            std::snprintf(line, sizeof line, "\rrender: reaching beat %.2f, frame %ld/%ld, %ld:%02ld left   ",
+                          encoding.from_beat, frame + 1, encoding.first_frame, left / 60, left % 60);
+            log_text(line);
+            shown = Clock::now();
+        }
+    }
+    glFinish();  // the time below includes the GPU's work
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    char line[160];
+    std::snprintf(line, sizeof line, "\rrender: reached beat %.2f (frame %ld) without drawing in %.1f s   ",
+                  encoding.from_beat, encoding.first_frame, seconds);
+    log_line(line);
+}
+
 }  // namespace
 
 std::string interrupted_render_line(long frames, const RenderEncoding& encoding, bool sound) {
@@ -49,15 +79,17 @@ std::string interrupted_render_line(long frames, const RenderEncoding& encoding,
     return line + encoding.file + held;
 }
 
-long render_frame_count(double from_beat, double to_beat, double fps) {
-    if (!(to_beat > from_beat) || !(fps > 0)) return 0;
-    // Frames that land on to_beat exactly (up to rounding) belong to the next range.
-    return static_cast<long>(std::ceil((to_beat - from_beat) / kBeatsPerSecond * fps - 1e-9));
+long render_first_frame(double beat, double fps) {
+    if (!(beat > 0) || !(fps > 0)) return 0;
+    return static_cast<long>(std::ceil(beat / kBeatsPerSecond * fps - 1e-9));
 }
 
-double render_frame_beat(double from_beat, double fps, long frame) {
-    return from_beat + static_cast<double>(frame) / fps * kBeatsPerSecond;
+long render_frame_count(double from_beat, double to_beat, double fps) {
+    if (!(to_beat > from_beat) || !(fps > 0)) return 0;
+    return render_first_frame(to_beat, fps) - render_first_frame(from_beat, fps);
 }
+
+double render_frame_beat(double fps, long frame) { return static_cast<double>(frame) / fps * kBeatsPerSecond; }
 
 RenderEncoding render_encoding(std::string file, int width, int height, double fps, double from_beat,
                                double to_beat) {
@@ -66,7 +98,8 @@ RenderEncoding render_encoding(std::string file, int width, int height, double f
     encoding.width = width;
     encoding.height = height;
     encoding.fps = fps;
-    encoding.from_beat = from_beat;
+    encoding.first_frame = render_first_frame(from_beat, fps);
+    encoding.from_beat = render_frame_beat(fps, encoding.first_frame);
     encoding.frame_count = render_frame_count(from_beat, to_beat, fps);
     encoding.audio_file = asset_path(kMusicFile);
     std::error_code error;
@@ -91,7 +124,17 @@ EncoderSound render_sound(const RenderEncoding& encoding) {
     sound.sample_rate = audio.sample_rate;
     sound.channels = audio.channels;
     sound.frames_per_second = encoding.fps;
-    const double start_seconds = std::max(0.0, encoding.from_beat / kBeatsPerSecond);
+    const double start_seconds = static_cast<double>(encoding.first_frame) / encoding.fps;
+    // Music that ends inside the range leaves the rest silent: said before the frames.
+    const double music_end = static_cast<double>(audio.frames()) / audio.sample_rate;
+    const double video_end = static_cast<double>(encoding.frame_count) / encoding.fps;
+    if (music_end < start_seconds + video_end) {
+        char end[64], silent[32];
+        std::snprintf(end, sizeof end, "%.2f s (beat %.2f)", music_end, music_end * kBeatsPerSecond);
+        std::snprintf(silent, sizeof silent, "%.2f s", std::max(0.0, music_end - start_seconds));
+        log_line("render: the music ends at " + std::string(end) + "; '" + encoding.file + "' is silent from " +
+                 silent + " on.");
+    }
     const auto skipped = std::min(audio.frames(), static_cast<std::size_t>(std::llround(start_seconds * audio.sample_rate)));
     audio.samples.erase(audio.samples.begin(),
                         audio.samples.begin() + static_cast<long>(skipped * static_cast<std::size_t>(audio.channels)));
@@ -108,6 +151,7 @@ std::vector<std::string> render_encoder_arguments(const RenderEncoding& encoding
         settings.sample_rate = sound.sample_rate;
         settings.channels = sound.channels;
     }
+    settings.lossless = encoding.lossless;
     settings.file = encoding.file;
     return encoder_arguments(settings);
 }
@@ -122,6 +166,7 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
     Engine& engine = scene.engine;
     RenderEncoding encoding = render_encoding(options.render_path, engine.width, engine.height, options.fps,
                                               options.from_beat, options.to_beat);
+    encoding.lossless = options.lossless;
     if (options.frames >= 0) encoding.frame_count = std::min(encoding.frame_count, options.frames);
     if (!engine.present()) return 1;
     engine.start_capture(start_render_encoder(encoding), encoding.fps);
@@ -129,6 +174,9 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
         log_error(kRenderLogSite, "nothing rendered: the encoder for '" + encoding.file + "' did not start.");
         return 1;
     }
+    // After the encoder started, so a missing one is said at once; a
+    // termination request here ends the render before its first frame.
+    reach_first_frame(scene, encoding);
     const Clock::time_point started = Clock::now();
     Clock::time_point shown = started;
     long frame = 0;
@@ -139,7 +187,8 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
     set_node_timing(options.hud);
     // Ctrl-C or SIGTERM ends the render after the frame being drawn; the file is then closed.
     while (frame < encoding.frame_count && !platform::termination_requested()) {
-        const float beat = static_cast<float>(render_frame_beat(encoding.from_beat, encoding.fps, frame));
+        const float beat = static_cast<float>(render_frame_beat(encoding.fps, encoding.first_frame + frame));
+        begin_timed_frame();
         begin_overlay_frame(overlay, options.hud);
         compose_frame(scene, beat);
         if (options.hud)
@@ -149,8 +198,8 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
         // A present that reports a quit has still read its frame back, and
         // stop_capture below writes it out.
         const bool go_on = engine.present();
+        end_timed_frame();
         end_overlay_frame(overlay);
-        end_node_timing_frame();
         ++frame;
         if (!go_on || !engine.capturing()) break;
         if (Clock::now() - shown > std::chrono::milliseconds(500)) {
@@ -158,29 +207,23 @@ int render_offline(DemoScene& scene, const DemoOptions& options) {
             shown = Clock::now();
         }
     }
-    stop_overlay_clock(overlay);
     set_node_timing(false);
     const bool encoder_alive = engine.capturing();
     const bool sound = engine.capturing() && engine.encoder->has_sound();
     show_progress(frame, encoding.frame_count, encoding.fps, started);
     log_line("");
-    const int status = engine.stop_capture();
-    if (!encoder_alive || status != 0) {
-        // An empty log was removed when the recording ended: not pointed at.
-        std::error_code error;
-        const std::string log = encoding.file + ".log";
-        log_error(kRenderLogSite, "the encoder failed; '" + encoding.file + "' may be incomplete" +
-                                      (std::filesystem::exists(utf8_path(log), error) ? " (see '" + log + "')." : "."));
-        return 1;
-    }
-    if (frame < encoding.frame_count && platform::termination_requested()) {
-        log_line(interrupted_render_line(frame, encoding, sound));
+    // A failed recording was told where it ended, in one line with what the file keeps.
+    if (engine.stop_capture() != 0 || !encoder_alive) return 1;
+    // What the encoder took, which is what the file holds.
+    const long written = engine.recorded_frames();
+    if (written < encoding.frame_count && platform::termination_requested()) {
+        log_line(interrupted_render_line(written, encoding, sound));
         return 1;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     char summary[200];
-    std::snprintf(summary, sizeof summary, "render: wrote %ld frames (%.1f s of video) in %.1f s", frame,
-                  static_cast<double>(frame) / encoding.fps, seconds);
+    std::snprintf(summary, sizeof summary, "render: wrote %ld frames (%.1f s of video) in %.1f s", written,
+                  static_cast<double>(written) / encoding.fps, seconds);
     log_line(std::string(summary) + " to '" + encoding.file + "'.");
-    return frame == encoding.frame_count ? 0 : 1;
+    return written == encoding.frame_count ? 0 : 1;
 }

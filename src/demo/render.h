@@ -21,21 +21,27 @@ struct RenderEncoding {
     int width = 0, height = 0;
     double fps = 60;         // frames per second of the video
     double from_beat = 0;    // demo time of the first frame
+    long first_frame = 0;    // its number on the whole render's clock, from beat 0
     long frame_count = 0;    // frames that will be delivered
+    bool lossless = false;   // H.264 lossless in RGB, for masters and chunks to join
     std::string audio_file;  // the music, cut from from_beat; empty: no sound
 };
 
-// Frames of an offline render from from_beat up to (not including) to_beat;
-// frame k shows beat from_beat + k / fps * 97/60. Zero for an empty range.
+// Every offline render runs on one frame clock from beat 0: frame i shows
+// beat i / fps x 97/60, so the frames of ranges that meet are those of the
+// whole render, none doubled or missed. The first frame at or after beat (a
+// frame on beat up to rounding counts as on it).
+long render_first_frame(double beat, double fps);
+// Frames from from_beat up to (not including) to_beat; zero for an empty range.
 long render_frame_count(double from_beat, double to_beat, double fps);
-// The demo time of frame k of an offline render.
-double render_frame_beat(double from_beat, double fps, long frame);
+// The demo time of frame number frame on that clock.
+double render_frame_beat(double fps, long frame);
 // The render settings with the music "assets/track.mp3" (through
 // asset_path); when that file is missing, says so once and leaves sound out.
 RenderEncoding render_encoding(std::string file, int width, int height, double fps, double from_beat,
                                double to_beat);
-// The music under the render: audio_file decoded, from the time of
-// from_beat on, paced by fps. Not present without a file, or (said once,
+// The music under the render: audio_file decoded, from the time of its
+// first frame on, paced by fps. Not present without a file, or (said once,
 // naming the file) when it cannot be decoded.
 EncoderSound render_sound(const RenderEncoding& encoding);
 // The encoder command for an offline render: raw RGBA frames at fps on
@@ -53,6 +59,8 @@ std::string interrupted_render_line(long frames, const RenderEncoding& encoding,
 
 // Renders the range of options, at most options.frames frames when that is
 // not negative, into options.render_path with a progress line on the
-// console; returns the exit code (non-zero when the encoder could not start
+// console. The frames before the range are run first without drawing, so its
+// frames are those of the whole render (particles, random draws and all);
+// returns the exit code (non-zero when the encoder could not start
 // or failed, or the render was interrupted).
 int render_offline(DemoScene& scene, const DemoOptions& options);

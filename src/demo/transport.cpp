@@ -62,8 +62,13 @@ std::vector<Section> parse_sections(const std::string& text, const std::string& 
 }
 
 std::vector<Section> read_sections(const std::string& path) {
-    std::string text;
-    if (!read_whole_file(asset_path(path), text)) return {};
+    std::string text, why;
+    // No sections file means no sections; one that cannot be read is said.
+    if (!read_whole_file(asset_path(path), text, why)) {
+        if (why != kNoSuchFile)
+            log_error(kSectionsLogSite, "'" + path + "' cannot be read: " + why + "; there are no sections.");
+        return {};
+    }
     return parse_sections(text, path);
 }
 
@@ -84,6 +89,8 @@ Transport start_transport(MusicPlayer& music, double from_beat, double loop_from
         transport.looping = true;
         if (from_beat < loop_from || from_beat >= loop_to) start = transport.loop_from;
     }
+    // A track shorter than the demo is sought past its end like any other beat.
+    music.set_least_length(seconds_at(kLastBeat));
     music.seek(seconds_at(std::clamp<double>(start, 0.0, kLastBeat)));
     music.play();
     return transport;

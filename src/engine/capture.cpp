@@ -110,11 +110,17 @@ std::vector<std::string> encoder_arguments(const EncoderSettings& settings) {
     }
     // No look-ahead, B-frames or frame threads: each frame is encoded as it
     // arrives, so what was handed over reaches the file within a fragment.
-    append(arguments, {"-c:v", "libx264", "-preset", "fast", "-tune", "zerolatency", "-crf", "16", "-b:v", "2M"});
-    // 4:2:0 plays everywhere but needs even sizes: a live recording gets one
-    // black row or column on an odd side; a render leaves the format to the
-    // encoder then.
-    if (even || settings.live) append(arguments, {"-pix_fmt", "yuv420p"});
+    if (settings.lossless && !settings.live) {
+        // The RGB encoder takes the pixels as they are: no 4:2:0, any size.
+        append(arguments, {"-c:v", "libx264rgb", "-preset", "fast", "-tune", "zerolatency", "-qp", "0",
+                           "-pix_fmt", "rgb24"});
+    } else {
+        append(arguments, {"-c:v", "libx264", "-preset", "fast", "-tune", "zerolatency", "-crf", "16", "-b:v", "2M"});
+        // 4:2:0 plays everywhere but needs even sizes: a live recording gets
+        // one black row or column on an odd side; a render leaves the format
+        // to the encoder then.
+        if (even || settings.live) append(arguments, {"-pix_fmt", "yuv420p"});
+    }
     const std::string filters = even || !settings.live ? "vflip" : "vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2";
     const long keyframe_interval = std::max(1L, std::lround(settings.fps / 2));
     append(arguments, {"-vf", filters, "-r", fps, "-g", std::to_string(keyframe_interval)});

@@ -31,6 +31,9 @@ struct EncoderSettings {
     // A live capture: always 4:2:0, an odd side padded to even with one
     // black row or column (a render then leaves the format to the encoder).
     bool live = false;
+    // A render only: H.264 lossless in RGB (High 4:4:4 Predictive), every
+    // pixel as rendered, so chunks encoded apart join into the whole.
+    bool lossless = false;
     std::string file;  // the MP4 to write, overwritten
 };
 

@@ -101,24 +101,36 @@ void EncoderProcess::queue_sound(long frames, double shift) {
     unsent_.resize(at + static_cast<std::size_t>(count) * channels, 0);  // silence where no music is
     std::int16_t* out = unsent_.data() + at;
     long long first = sound_queued_ + std::llround(shift * sound_.sample_rate);
+    long long video_first = sound_queued_;  // where out lies in the recording
     sound_queued_ = target;
     if (first < 0) {
         const long long before = std::min(-first, count);
         out += static_cast<std::size_t>(before) * channels;
         first += before;
+        video_first += before;
         count -= before;
     }
     if (count <= 0) return;
     if (sound_.stream != nullptr) {
         const auto decoded =
             static_cast<long long>(platform::read_music_stream(sound_.stream, first, out, static_cast<std::size_t>(count)));
+        const long long music_left = std::clamp(sound_.stream_frames - first, 0LL, count);
+        if (sound_fault_told_) return;
+        const auto seconds = [this](long long frames) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2f", static_cast<double>(frames) / sound_.sample_rate);
+            return std::string(text);
+        };
         // Short of the music's end, a stretch that did not decode is silence: said once.
-        if (decoded < std::clamp(sound_.stream_frames - first, 0LL, count) && !sound_fault_told_) {
+        if (decoded < music_left) {
             sound_fault_told_ = true;
-            char at[32];
-            std::snprintf(at, sizeof at, "%.2f", static_cast<double>(first + decoded) / sound_.sample_rate);
-            log_warning(kCaptureLogSite, "The music did not decode at " + std::string(at) + " s; '" + output_file_ +
-                                             "' has silence there.");
+            log_warning(kCaptureLogSite, "The music did not decode at " + seconds(first + decoded) + " s; '" +
+                                             output_file_ + "' has silence there.");
+        } else if (music_left < count) {
+            // The demo plays on past the music's end: silence from there, said once.
+            sound_fault_told_ = true;
+            log_line("ORVANE: The music ends at " + seconds(sound_.stream_frames) + " s; '" + output_file_ +
+                     "' is silent from " + seconds(video_first + music_left) + " s of its video.");
         }
         return;
     }

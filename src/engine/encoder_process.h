@@ -96,7 +96,7 @@ private:
     EncoderSound sound_;
     bool sound_open_ = false;
     long long sound_queued_ = 0;        // sample frames queued so far, sent or not
-    bool sound_fault_told_ = false;     // a stretch of music that did not decode
+    bool sound_fault_told_ = false;     // silence where the music was, or after it ended
     std::vector<std::int16_t> unsent_;  // queued, not yet in the pipe
     std::size_t unsent_from_ = 0;       // bytes of unsent_ already in the pipe
     long frames_written_ = 0;     // frames written whole

@@ -151,7 +151,8 @@ std::string failed_recording_line(EncoderWatch& watch, int exit_code) {
     std::string reason = watch.reason;
     // A full disk may not even take the encoder's log line.
     const auto space = std::filesystem::space(utf8_path(watch.output_file).parent_path(), ignored);
-    if (reason.empty() && !ignored && space.available == 0) reason = "No space left on device";
+    // (A file system of no size at all, such as /proc, is not full.)
+    if (reason.empty() && !ignored && space.capacity > 0 && space.available == 0) reason = "No space left on device";
     if (reason.empty())
         reason = exit_code > 128 ? "ended by signal " + std::to_string(exit_code - 128)
                  : exit_code > 0 ? "exited with code " + std::to_string(exit_code)
@@ -164,7 +165,8 @@ std::string failed_recording_line(EncoderWatch& watch, int exit_code) {
                       frames);
         line += kept;
     } else {
-        if (size_of(watch.output_file) == 0) std::filesystem::remove(utf8_path(watch.output_file), ignored);
+        if (std::filesystem::is_regular_file(utf8_path(watch.output_file), ignored) && size_of(watch.output_file) == 0)
+            std::filesystem::remove(utf8_path(watch.output_file), ignored);
         line += " Nothing of it plays";
     }
     if (size_of(watch.log_file) == 0) {

@@ -77,6 +77,8 @@ public:
     // non-zero; a live one that did not says its file and length in one line.
     int stop_capture();
     bool capturing() const { return encoder != nullptr; }
+    // Frames the last recording handed to its encoder before it ended.
+    long recorded_frames() const { return recorded_frames_; }
 
     // Input state, valid between presents.
     MouseButton left, right, middle;
@@ -133,4 +135,5 @@ private:
     platform::MusicStream* recording_music_ = nullptr;
     platform::MusicStreamFormat music_format_;
     bool music_refused_ = false;  // music_file could not be opened (said once)
+    long recorded_frames_ = 0;    // by the last recording that ended
 };

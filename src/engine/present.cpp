@@ -102,7 +102,7 @@ bool Engine::pump_events() {
                 break;
             case InputKind::key_up:
                 if (event.key == platform::key::alt) alt_down = false;
-                if (event.system_key) break;
+                // Also a system key's: Ctrl let go while Alt is down comes so.
                 if (event.key >= 0 && event.key < 256) key_down[event.key] = false;
                 break;
             default: break;
@@ -175,10 +175,12 @@ int Engine::stop_capture() {
     // holds at least one frame.
     deliver_frame(std::max(frames_before(clock_, clock_end(clock_)), 1L));
     const long frames = encoder->frames_written();
+    recorded_frames_ = frames;
+    const bool stopped_reading = !encoder->running();  // before close, only a broken pipe
     const std::string file = encoder->output_file();
     const int status = encoder->close();
     encoder.reset();
-    if (!recording_failed(watch_, status)) {
+    if (!recording_failed(watch_, status) && !stopped_reading) {
         if (clock_.paced) {
             char length[32];
             std::snprintf(length, sizeof length, "%.2f", static_cast<double>(frames) / clock_.fps);

@@ -10,6 +10,13 @@ namespace {
 // music played on until the jump), but never for long.
 constexpr double kLongestCutStep = 0.25;  // seconds
 
+// How long the last presented picture stays when no later one ends it: its
+// step, cut to kLongestCutStep, yet never below one frame, so a video of
+// fewer than 4 frames a second still holds it.
+double held_step(const RecordingClock& clock) {
+    return std::min(clock.last_step, std::max(kLongestCutStep, 1.0 / clock.fps));
+}
+
 }  // namespace
 
 RecordingClock start_recording_clock(double fps, bool paced) {
@@ -49,14 +56,14 @@ double clock_present(RecordingClock& clock, const PresentTime& time) {
         return clock.video;
     }
     // A picture that played before a cut stays about one present.
-    if (cut && !was_paused) clock.video += std::min(clock.last_step, kLongestCutStep);
+    if (cut && !was_paused) clock.video += held_step(clock);
     clock.shift = time.seconds - clock.video;
     return clock.video;
 }
 
 double clock_end(const RecordingClock& clock) {
     if (!clock.started || clock.paused) return clock.video;
-    return clock.video + std::min(clock.last_step, kLongestCutStep);
+    return clock.video + held_step(clock);
 }
 
 long frames_before(const RecordingClock& clock, double seconds) {

@@ -103,6 +103,7 @@ Node::Node(const ProgramBuild& build) {
     program = build.program;
     kind = build.kind;
     readonly_blocks = build.readonly_blocks;
+    declared = read_program_interface(program);
 
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -129,15 +130,16 @@ void Node::reload() {
     }
     program = build.program;
     readonly_blocks = build.readonly_blocks;
+    declared = read_program_interface(program);
 
     for (std::size_t i = 0; i < storage_blocks.size(); ++i) {
-        const GLuint block = glGetProgramResourceIndex(program, GL_SHADER_STORAGE_BLOCK, storage_blocks[i].name.c_str());
+        const GLuint block = find_declared(declared.storage_blocks, storage_blocks[i].name, GL_INVALID_INDEX);
         if (block != GL_INVALID_INDEX) glShaderStorageBlockBinding(program, block, static_cast<GLuint>(i));
         find_storage_access(storage_blocks[i]);
     }
     for (std::size_t j = 0; j < uniform_blocks.size(); ++j) {
-        const GLuint block = glGetProgramResourceIndex(program, GL_UNIFORM_BLOCK, uniform_blocks[j].first.c_str());
+        const GLuint block = find_declared(declared.uniform_blocks, uniform_blocks[j].first, GL_INVALID_INDEX);
         if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, static_cast<GLuint>(j));
     }
-    for (NodeTexture& recorded : textures) recorded.location = glGetUniformLocation(program, recorded.name.c_str());
+    for (NodeTexture& recorded : textures) recorded.location = find_declared(declared.uniforms, recorded.name, {}).location;
 }

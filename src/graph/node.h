@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph/program_interface.h"
 #include "graph/texture_binding.h"
 #include "math/matrix.h"
 #include "math/vector.h"
@@ -100,6 +101,7 @@ struct Node {
     std::vector<NodeTexture> textures;
     std::vector<VertexInput> vertex_inputs;     // what the vertex array fetches from
     std::vector<std::string> readonly_blocks;   // the program's, see ProgramBuild
+    ProgramInterface declared;  // the program's names, read when it was built or rebuilt
 
     Node() = default;
     // Builds the program; on success also the framebuffer, the vertex array

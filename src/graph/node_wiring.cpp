@@ -29,7 +29,7 @@ void Node::input(const char* input_name, const Buffer& buffer) {
     if (buffer.components < 0) log_error(log_site::input_buffer_type, "Unrecognized buffer type used in direct Node::input.");
     // A node whose build failed said so once and has no vertex array to wire.
     if (program == 0) return;
-    const GLint location = glGetProgramResourceLocation(program, GL_PROGRAM_INPUT, input_name);
+    const GLint location = find_declared(declared.inputs, input_name, -1);
     if (location < 0) {
         log_warning(log_site::missing_input, std::string("No input '") + input_name + "' in '" + name + "'.");
         return;
@@ -53,7 +53,7 @@ void Node::output(const char* output_name, const Image& image) {
         glNamedFramebufferTexture(framebuffer, GL_DEPTH_ATTACHMENT, image.texture, 0);
         return;
     }
-    const GLint location = glGetProgramResourceLocation(program, GL_PROGRAM_OUTPUT, output_name);
+    const GLint location = find_declared(declared.outputs, output_name, -1);
     // A location the draw-buffer table cannot hold is refused like a missing output.
     if (location < 0 || static_cast<std::size_t>(location) >= draw_buffers.size()) {
         log_error(log_site::missing_output, std::string("No output '") + output_name + "' in '" + name + "'.");
@@ -66,7 +66,7 @@ void Node::output(const char* output_name, const Image& image) {
 }
 
 void Node::storage(const char* block_name, const Buffer& buffer) {
-    const GLuint block = glGetProgramResourceIndex(program, GL_SHADER_STORAGE_BLOCK, block_name);
+    const GLuint block = find_declared(declared.storage_blocks, block_name, GL_INVALID_INDEX);
     // A block the program lacks still takes its binding point.
     if (block != GL_INVALID_INDEX)
         glShaderStorageBlockBinding(program, block, static_cast<GLuint>(storage_blocks.size()));
@@ -75,7 +75,7 @@ void Node::storage(const char* block_name, const Buffer& buffer) {
 }
 
 void Node::find_storage_access(StorageBlock& block) const {
-    block.read = glGetProgramResourceIndex(program, GL_SHADER_STORAGE_BLOCK, block.name.c_str()) != GL_INVALID_INDEX;
+    block.read = declared.storage_blocks.contains(block.name);
     const bool readonly = std::find(readonly_blocks.begin(), readonly_blocks.end(), block.name) != readonly_blocks.end();
     block.written = block.read && !readonly;
 }

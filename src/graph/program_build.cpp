@@ -33,12 +33,20 @@ std::string file_name_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool read_file_text(const std::string& path, std::string& text) { return read_whole_file(asset_path(path), text); }
+bool read_file_text(const std::string& path, std::string& text, std::string& why) {
+    return read_whole_file(asset_path(path), text, why);
+}
 
-std::string read_source(const std::string& path) {
-    std::string text;
-    read_file_text(path, text);
-    return text;
+// The file with its includes in place. A missing file reads as empty text
+// (its build then fails at the link, naming it); a folder or a failed read
+// is the build's error, naming the file, as a bad include is.
+ShaderSource read_source(const std::string& path) {
+    std::string text, why;
+    if (read_file_text(path, text, why) || why == kNoSuchFile) return insert_includes(path, text, read_file_text);
+    ShaderSource unread;
+    unread.files = {path};
+    unread.error = "cannot read '" + path + "': " + why + ".";
+    return unread;
 }
 
 // The first line of a log, for the one-line account of a failure.
@@ -223,7 +231,7 @@ std::vector<std::string> readonly_storage_blocks(const std::string& text) {
 }
 
 ProgramBuild build_program(const std::string& path, const std::string& prelude) {
-    const ShaderSource source = insert_includes(path, read_source(path), read_file_text);
+    const ShaderSource source = read_source(path);
     record_shader_files(path, source.files);
     std::string failure = source.error;
     ProgramBuild build;

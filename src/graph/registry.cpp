@@ -137,6 +137,7 @@ void release_node(Node& record) {
     record.storage_blocks.clear();
     record.uniform_blocks.clear();
     record.vertex_inputs.clear();
+    record.declared = {};
     if (record.framebuffer != 0) glDeleteFramebuffers(1, &record.framebuffer);
     if (record.program != 0) glDeleteProgram(record.program);
     if (record.vertex_array != 0) glDeleteVertexArrays(1, &record.vertex_array);

@@ -108,9 +108,9 @@ bool insert(Insertion& state, const std::string& path, std::size_t number, const
         }
         // Numbered before it is read, so that making a missing file rebuilds the shader.
         const std::size_t included_number = file_number(state.files, file);
-        std::string included;
-        if (!state.read(file, included)) {
-            state.error = where + "cannot include '" + file + "': no such file.";
+        std::string included, why;
+        if (!state.read(file, included, why)) {
+            state.error = where + "cannot include '" + file + "': " + why + ".";
             return false;
         }
         out += line_directive(1, included_number);

@@ -17,11 +17,11 @@ struct ShaderSource {
     std::string error;               // names the file and line of a bad include; empty when all went in
 };
 
-// The text of an asset file; false when it cannot be opened.
-using ShaderFileReader = std::function<bool(const std::string& path, std::string& text)>;
+// The text of an asset file; false, with why the reason, when it cannot be read whole.
+using ShaderFileReader = std::function<bool(const std::string& path, std::string& text, std::string& why)>;
 
 // Inserts every include of text (the file at path), recursively. An include
-// of a missing file, of a path outside assets/shaders, of a file already
+// of a file that cannot be read, of a path outside assets/shaders, of a file already
 // being inserted (a cycle), or a malformed line is an error, and text then
 // stays as it was.
 ShaderSource insert_includes(const std::string& path, const std::string& text, const ShaderFileReader& read);

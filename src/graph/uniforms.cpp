@@ -1,6 +1,4 @@
 // Typed uniform setters and sampler uniforms.
-#include <string_view>
-
 #include "graph/image.h"
 #include "gl/gl_loader.h"
 #include "base/log.h"
@@ -11,33 +9,24 @@
 
 namespace {
 
-// Makes the program current and finds the uniform; logs a missing uniform or
-// a declared type other than expected (an int may also choose a sampler's
-// texture unit). Returns the location, negative when missing.
+// Makes the program current and finds the uniform among those the program
+// declares; logs a missing uniform or a declared type other than expected
+// (an int may also choose a sampler's texture unit). Returns the location,
+// negative when missing.
 GLint prepare_uniform(const Node& node, const char* uniform_name, GLenum expected, const char* sent, LogSite site) {
     glUseProgram(node.program);
     // A node whose build failed said so once; its uniforms go nowhere quietly.
     if (node.program == 0) return -1;
-    const GLint location = glGetUniformLocation(node.program, uniform_name);
-    if (location < 0) {
+    const DeclaredUniform uniform = find_declared(node.declared.uniforms, uniform_name, {});
+    if (uniform.location < 0) {
         log_warning(site, std::string("No uniform '") + uniform_name + "' found in " + node.name + ".");
-        return location;
+        return uniform.location;
     }
-    GLuint index = glGetProgramResourceIndex(node.program, GL_UNIFORM, uniform_name);
-    // An array is one resource, named for its first element: "weights[1]" is
-    // declared as "weights".
-    const std::string_view name = uniform_name;
-    if (index == GL_INVALID_INDEX && name.ends_with(']') && name.rfind('[') != std::string_view::npos)
-        index = glGetProgramResourceIndex(node.program, GL_UNIFORM, std::string(name.substr(0, name.rfind('['))).c_str());
-    const GLenum property = GL_TYPE;
-    GLint declared = 0;
-    glGetProgramResourceiv(node.program, GL_UNIFORM, index, 1, &property, 1, nullptr, &declared);
-    const GLenum type = static_cast<GLenum>(declared);
-    const bool int_for_sampler = expected == GL_INT && is_sampler_type(type);
-    if (type != expected && !int_for_sampler)
-        log_warning(site, std::string("Uniform '") + uniform_name + "' is of type " + glsl_type_name(type) +
+    const bool int_for_sampler = expected == GL_INT && is_sampler_type(uniform.type);
+    if (uniform.type != expected && !int_for_sampler)
+        log_warning(site, std::string("Uniform '") + uniform_name + "' is of type " + glsl_type_name(uniform.type) +
                               ", trying to send " + sent + " instead.");
-    return location;
+    return uniform.location;
 }
 
 }  // namespace
@@ -66,7 +55,7 @@ void Node::uniform(const char* uniform_name, const Matrix<4, float>& value) {
 
 void Node::texture(const char* uniform_name, const Image& image, int sampler) {
     glUseProgram(program);
-    const GLint location = glGetUniformLocation(program, uniform_name);
+    const GLint location = find_declared(declared.uniforms, uniform_name, {}).location;
     const GLuint64 handle = (sampler >= 0 && sampler < kSamplerCount) ? image.handles[sampler] : 0;
     log_line("image " + image.path + ": " + std::to_string(static_cast<std::int64_t>(handle)));
     if (location < 0 && program != 0)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -45,6 +46,8 @@ struct MusicPlayer::Playback {
     bool decoded = false;
     platform::AudioStream* stream = nullptr;
     platform::Track* track = nullptr;  // the system plays the file itself; no stream then
+    std::string file;                  // what plays, for the line that says where it ends
+    double least_length = 0.0;         // seeks reach this far on a shorter track
 
     mutable std::mutex mutex;
     // Everything below is guarded by mutex.
@@ -60,10 +63,15 @@ struct MusicPlayer::Playback {
     mutable bool loss_unreported = false;  // told on the demo thread, at its next read
     mutable double last_position = 0.0;  // never returned smaller while playing
     mutable Clock::time_point last_read = Clock::now();  // when last_position was set
+    // Where the sound stops, once known: the end of the samples, or earlier
+    // where they did not decode, or where the system's playback ended.
+    mutable double sound_end = kUnbounded;
+    mutable bool end_told = false;
 
     bool has_device() const;
     bool device_clock() const;  // with the mutex held
     double track_clock(Clock::time_point now) const;  // with the mutex held, while playing
+    bool end_heard() const;  // with the mutex held: a device played up to sound_end, not yet said
     void lose_device();
     void fill(std::int16_t* samples, long long frames, long long queued_frames);
     void open_device(AudioOutput output);
@@ -94,9 +102,12 @@ void MusicPlayer::Playback::fill(std::int16_t* samples, long long frames, long l
     else
         std::memcpy(samples, audio.samples.data() + first * channels,
                     static_cast<std::size_t>(available * channels) * sizeof(std::int16_t));
+    const long long wanted = std::clamp(total_frames - first, 0LL, frames);
     std::memset(samples + available * channels, 0,
                 static_cast<std::size_t>((frames - available) * channels) * sizeof(std::int16_t));
     std::lock_guard lock(mutex);
+    // A file damaged or cut short since it was opened: its sound ends here.
+    if (available < wanted) sound_end = std::min(sound_end, static_cast<double>(first + available) / audio.sample_rate);
     // A pause or seek while decoding has set the clock itself; these samples
     // no longer say what is heard.
     if (!playing || moves != moves_before) return;
@@ -141,12 +152,22 @@ void MusicPlayer::Playback::open_device(AudioOutput output) {
     if (!stream) no_sound(why);
 }
 
-// A track ends where the system says; the clock runs on steadily from there.
+// A track ends where the system says, or where its playback stopped short
+// of that (a file cut short or damaged): the clock runs on steadily from there.
 double MusicPlayer::Playback::track_clock(Clock::time_point now) const {
     const double reported = platform::track_position(track);
-    if (reported >= platform::track_duration(track) - kEndMargin)
-        return last_position + seconds_between(last_read, now);
-    return reported;
+    const double length = platform::track_duration(track);
+    const bool ended = platform::track_ended(track);
+    if (!ended && reported < length - kEndMargin) return reported;
+    // Once playback ended the system may report the length the file states
+    // (Wine does) rather than where the sound stopped: the clock's last
+    // reading, taken while the sound still played, is where it stopped.
+    sound_end = std::min(sound_end, ended ? std::min(reported, last_position) : length);
+    return last_position + seconds_between(last_read, now);
+}
+
+bool MusicPlayer::Playback::end_heard() const {
+    return !end_told && (track != nullptr || device_clock()) && last_position >= sound_end;
 }
 
 MusicPlayer::MusicPlayer(const std::string& path, AudioOutput output)
@@ -157,6 +178,7 @@ MusicPlayer::MusicPlayer(const std::string& path, AudioOutput output)
 MusicPlayer::MusicPlayer(Mp3DecodeResult decoded, AudioOutput output) : playback_(std::make_unique<Playback>()) {
     Playback& p = *playback_;
     p.decoded = decoded.ok();
+    p.file = decoded.path;
     p.audio = std::move(decoded.audio);
     p.total_frames = static_cast<long long>(p.audio.frames());
     // A file named without samples is decoded as it plays: the track is never
@@ -180,6 +202,7 @@ MusicPlayer::MusicPlayer(Mp3DecodeResult decoded, AudioOutput output) : playback
         return;
     }
     log_line(p.decoded ? "Song succesfully rendered!" : "mp3 rendering failed :(");
+    if (p.decoded) p.sound_end = static_cast<double>(p.total_frames) / p.audio.sample_rate;
     p.open_device(output);
     if (!p.has_device()) {
         platform::close_music_stream(p.source);
@@ -235,7 +258,8 @@ void MusicPlayer::seek(double seconds) {
         return;
     }
     double s = seconds;
-    if ((p.decoded || p.track) && s > duration()) s = duration();
+    const double last = std::max(duration(), p.least_length);
+    if ((p.decoded || p.track) && s > last) s = last;
     if (s < 0.0) s = 0.0;
     std::lock_guard lock(p.mutex);
     if (p.track) platform::seek_track(p.track, s);
@@ -250,7 +274,22 @@ void MusicPlayer::seek(double seconds) {
     p.run_limit = p.device_clock() ? 0.0 : kUnbounded;
 }
 
+void MusicPlayer::set_least_length(double seconds) { playback_->least_length = seconds; }
+
 double MusicPlayer::position() const {
+    const Playback& p = *playback_;
+    const double heard = read_clock();
+    std::unique_lock lock(p.mutex);
+    if (!p.end_heard()) return heard;
+    p.end_told = true;
+    char at[32];
+    std::snprintf(at, sizeof at, "%.2f", p.sound_end);
+    lock.unlock();
+    log_line("music: '" + p.file + "' ends at " + at + " s; the demo keeps time by the clock from there");
+    return heard;
+}
+
+double MusicPlayer::read_clock() const {
     const Playback& p = *playback_;
     std::unique_lock lock(p.mutex);
     if (p.loss_unreported) {

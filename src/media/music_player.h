@@ -40,10 +40,16 @@ public:
     // Stops at the position heard now, where play() resumes; does nothing when stopped.
     void pause();
     // Moves to seconds, clamped to [0, duration] (no upper bound when nothing
-    // was decoded); keeps playing or stopped as it was.
+    // was decoded; up to the least length when the track is shorter); keeps
+    // playing or stopped as it was.
     void seek(double seconds);
+    // The length the clock must reach: a shorter track may be sought past
+    // its end, up to seconds, where the clock runs over silence.
+    void set_least_length(double seconds);
     // Seconds of the track the listener hears now; exactly the seek target
-    // while stopped; past the end the clock goes on over silence.
+    // while stopped; past the end the clock goes on over silence, and where
+    // a sound device played it, one line names the file and the second its
+    // sound ends (also when the file ends short of its stated length).
     double position() const;
     // Length of the decoded track in seconds; 0 when the file failed.
     double duration() const;
@@ -55,5 +61,7 @@ public:
     struct Playback;
 
 private:
+    double read_clock() const;  // position() without the line about the end
+
     std::unique_ptr<Playback> playback_;
 };

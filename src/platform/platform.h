@@ -109,7 +109,10 @@ struct InputEvent {
 
 // Takes the next pending message for the program's windows without
 // waiting; false when none is pending. quit: the system or a signal asked
-// the process to end; close: the window's close button.
+// the process to end; close: the window's close button. A button held keeps
+// the pointer: its release comes here wherever it happens. When the window
+// loses the keyboard focus, every key and button reported down and not up
+// comes up (key_up, button_up at the pointer's last place).
 bool poll_input(InputEvent& event);
 
 // ---- Message box and console --------------------------------------------
@@ -173,7 +176,9 @@ struct Picture {
 
 // Decodes a PNG, JPEG or TIFF file (paletted, grey and alpha-less files
 // become opaque BGRA). False, leaving picture empty, when the file is
-// missing, unreadable or holds no pixels, with the decoder's reason in why
+// missing, unreadable or holds no pixels, when its header claims more
+// pixels than the file can hold (refused before anything is allocated), or
+// when memory runs out, with the decoder's reason in why
 // (empty when it gave none); nothing is printed. Safe to call from a second
 // thread.
 bool decode_picture(const std::string& file, Picture& picture, std::string& why);
@@ -329,6 +334,10 @@ void run_track(Track* track, bool running);
 void seek_track(Track* track, double seconds);
 // The position of the sound being heard now, in seconds.
 double track_position(Track* track);
+// True once the track played out (or stopped on a fault) since it was
+// opened or last moved, wherever the file says its end is: its position
+// then stands still where the sound ended, or jumps to that stated end.
+bool track_ended(Track* track);
 // The length of the track in seconds.
 double track_duration(Track* track);
 // Stops and closes the track. Null is ignored.

@@ -60,6 +60,16 @@ void pack_bits(Bytes& out, const Bytes& row) {
 
 }  // namespace
 
+std::string png_claiming(std::string png, std::uint32_t width, std::uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    const std::uint32_t crc = crc32(reinterpret_cast<const std::uint8_t*>(png.data()) + 12, 17);
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return png;
+}
+
 std::string write_png(const std::string& path, int width, int height, const std::vector<Rgba>& pixels) {
     // Filter type 0 before each row, then zlib with stored (uncompressed) blocks.
     Bytes raw;

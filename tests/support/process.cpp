@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,11 +58,13 @@ pid_t spawn_process(const std::string& program, const std::vector<std::string>& 
     return failed ? -1 : child;
 }
 
-int wait_for_process(pid_t child, int timeout_ms) {
+int wait_for_process(pid_t child, int timeout_ms, long* peak_kb) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         int status = 0;
-        const pid_t done = waitpid(child, &status, WNOHANG);
+        struct rusage usage {};
+        const pid_t done = wait4(child, &status, WNOHANG, &usage);
+        if (done == child && peak_kb) *peak_kb = usage.ru_maxrss;
         if (done == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         if (done < 0 || std::chrono::steady_clock::now() >= deadline) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -24,8 +24,9 @@ pid_t spawn_process(const std::string& program, const std::vector<std::string>& 
                     const std::vector<std::string>& environment, const std::string& output_path);
 
 // Waits up to timeout_ms for the child to end. Returns its exit code (128 +
-// signal when a signal ended it), or -1 when it is still running.
-int wait_for_process(pid_t child, int timeout_ms);
+// signal when a signal ended it), or -1 when it is still running; the
+// child's peak resident memory in kilobytes goes to peak_kb when given.
+int wait_for_process(pid_t child, int timeout_ms, long* peak_kb = nullptr);
 
 // Ends a child that did not end by itself: SIGKILL, then reaps it.
 void kill_process(pid_t child);

@@ -15,7 +15,8 @@
 #     direction file back byte for byte; in the timeline band I adds his
 #     position key at 102, a drag moves it to 103, Delete removes it, ]
 #     steps his pose key, a ruler click goes to beat 104 where I adds a key,
-#     and five Ctrl+Z give the file back.
+#     five Ctrl+Z give the file back, and a drag let go outside
+#     the window writes its key too.
 set -uo pipefail
 session=$1
 exe=$2
@@ -155,6 +156,11 @@ case "$mode" in
       cmp -s previous assets/direction && fail "Ctrl+Z number $step left the file as it was"
     done
     cmp -s original assets/direction || fail "five Ctrl+Z did not give the file back byte for byte"
+    # A drag let go outside the window still ends there and writes its key.
+    xdotool mousemove --window "$window" 250 75 mousedown 1 sleep 0.2 mousemove --window "$window" 270 75 \
+      sleep 0.2 mousemove 5 5 sleep 0.3 mouseup 1
+    for _ in $(seq 100); do [ "$(grep -c "of 'vahtimestari' position (" run.log)" -ge 2 ] && break; sleep 0.1; done
+    [ "$(grep -c "of 'vahtimestari' position (" run.log)" -ge 2 ] || { cat run.log; fail "a drag let go outside never ended"; }
     grep "ORVANE: selected\|ORVANE: key at\|ORVANE: undid\|$who" run.log
     ;;
   *) fail "unknown mode $mode" ;;

@@ -90,6 +90,47 @@ TEST(DirectShowTrack, PastTheEndTheClockRunsOnSoTheDemoStillEnds) {
     EXPECT_GT(music.position(), music.duration());
 }
 
+// The second the one line about the end of file names; -1 when none.
+double end_said(const std::string& log, const std::string& file) {
+    const std::string line = "music: '" + file + "' ends at ";
+    const std::size_t at = log.find(line);
+    if (at == std::string::npos || log.find(" s; the demo keeps time by the clock from there\n", at) == std::string::npos)
+        return -1.0;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "said twice:\n" << log;
+    return std::stod(log.substr(at + line.size()));
+}
+
+// The track's first 300,000 bytes hold about 10.8 s of sound. Followed by
+// zeros (a file damaged partway) DirectShow takes the stated 193.7 s as its
+// length; alone (a track shorter than the demo) it is sought past its end,
+// as the demo does from a late beat. Either way the clock runs on.
+TEST(DirectShowTrack, PastWhereTheSoundEndsTheClockRunsOnAndOneLineSaysWhere) {
+    const std::string sound = read_file(kTrack).substr(0, 300000);
+    write_file("damaged.mp3", sound + std::string(5000000, '\0'));
+    LogCapture log;
+    MusicPlayer damaged("damaged.mp3");
+    ASSERT_TRUE(damaged.has_audio_device()) << log.text();
+    EXPECT_NEAR(damaged.duration(), 193.7, 0.1);
+    damaged.seek(9.8);
+    damaged.play();
+    const auto start = Clock::now();
+    while (damaged.position() < 11.5 && seconds_since(start) < 6.0) sleep_ms(10);
+    EXPECT_GE(damaged.position(), 11.5) << "the clock stopped where the sound ended";
+    EXPECT_NEAR(end_said(log.text(), "damaged.mp3"), 10.75, 0.15) << log.text();
+
+    write_file("short.mp3", sound);
+    log.clear();
+    MusicPlayer shorter("short.mp3");
+    ASSERT_LT(shorter.duration(), 11.0);
+    shorter.set_least_length(20.0);
+    shorter.seek(15.0);
+    EXPECT_EQ(shorter.position(), 15.0);
+    shorter.play();
+    sleep_ms(300);
+    EXPECT_NEAR(shorter.position(), 15.3, 0.1);
+    EXPECT_NEAR(end_said(log.text(), "short.mp3"), shorter.duration(), 0.01) << log.text();
+}
+
 TEST(DirectShowTrack, AFileThatIsNotSoundLeavesTheSteadyClock) {
     write_file("text.mp3", std::string(5000, 'x') + "not an mpeg stream\n");
     LogCapture log;

@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/window.h"
@@ -297,6 +299,93 @@ TEST(Win32Input, TheCloseBoxAndAQuitArriveThroughThePump) {
     bool quit = false;
     while (platform::poll_input(event)) quit = quit || event.kind == platform::InputKind::quit;
     EXPECT_TRUE(quit);
+    platform::close_window(window);
+}
+
+namespace {
+
+// Input as a user's hands make it, through the system's own queue.
+void send_mouse(POINT at, DWORD button) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | button;
+    SendInput(1, &input, sizeof input);
+}
+
+void send_key(WORD key, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+}
+
+// The Ctrl key's and the buttons' events the pump hands out over the next
+// half second, as "down 17" or "release 0 outside".
+std::vector<std::string> pumped() {
+    std::vector<std::string> events;
+    platform::InputEvent event;
+    for (int round = 0; round < 20; ++round, Sleep(25))
+        while (platform::poll_input(event)) {
+            if ((event.kind == platform::InputKind::key_down || event.kind == platform::InputKind::key_up) &&
+                event.key == VK_CONTROL)
+                events.push_back((event.kind == platform::InputKind::key_down ? "down " : "up ") + std::to_string(event.key));
+            if (event.kind == platform::InputKind::button_down || event.kind == platform::InputKind::button_up)
+                events.push_back((event.kind == platform::InputKind::button_down ? "press " : "release ") +
+                                 std::to_string(static_cast<int>(event.button)) + (event.x < 0 ? " outside" : ""));
+        }
+    return events;
+}
+
+// Another program's window: its own thread and message loop, until closed.
+struct OtherProgram {
+    HWND window = nullptr;
+    std::thread thread;
+    OtherProgram() {
+        std::promise<HWND> made;
+        std::future<HWND> made_window = made.get_future();
+        thread = std::thread([&made] {
+            made.set_value(CreateWindowExA(0, "STATIC", "another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                           100, nullptr, nullptr, nullptr, nullptr));
+            MSG message;
+            while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+        });
+        window = made_window.get();
+    }
+    ~OtherProgram() {
+        PostMessageA(window, WM_QUIT, 0, 0);
+        thread.join();
+    }
+};
+
+}  // namespace
+
+// A drag let go outside the window still ends in it (the window holds the
+// pointer while a button is down), and a Ctrl held when another program
+// takes the focus (Alt+Tab; its release then goes there) is released by
+// the pump, or every later click would be a Ctrl+click.
+TEST(Win32Input, ADragEndsOutsideTheWindowAndLosingTheFocusReleasesWhatIsHeld) {
+    platform::Window* window = open(160, 90);
+    ASSERT_NE(window, nullptr);
+    platform::set_window_mode(window, platform::WindowMode::windowed);
+    const HWND handle = win32_window(window);
+    SetForegroundWindow(handle);
+    SetFocus(handle);
+    pumped();
+    POINT inside{80, 45};
+    ClientToScreen(handle, &inside);
+    send_mouse(inside, MOUSEEVENTF_LEFTDOWN);
+    EXPECT_EQ(pumped(), (std::vector<std::string>{"press 0"}));
+    send_mouse(POINT{5, 5}, MOUSEEVENTF_LEFTUP);
+    send_key(VK_CONTROL, 0);
+    EXPECT_EQ(pumped(), (std::vector<std::string>{"release 0 outside", "down 17"}));
+
+    const OtherProgram other;
+    SetForegroundWindow(other.window);
+    send_key(VK_CONTROL, KEYEVENTF_KEYUP);
+    EXPECT_EQ(pumped(), (std::vector<std::string>{"up 17"}));
     platform::close_window(window);
 }
 

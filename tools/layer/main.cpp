@@ -108,9 +108,10 @@ int main(int argc, char** argv) {
     const fs::path direction = root / "assets" / "direction";
     std::vector<Animation> records;
     std::vector<DirectionEntry> entries;
-    std::string text;
-    if (!read_whole_file(utf8_string(direction), text) ||
-        read_direction_file(utf8_string(direction), records, entries) != ReadStatus::complete)
+    std::string text, why;
+    if (!read_whole_file(utf8_string(direction), text, why))
+        return refuse("cannot read '" + utf8_string(direction) + "': " + why);
+    if (read_direction_file(utf8_string(direction), records, entries) != ReadStatus::complete)
         return refuse("cannot read '" + utf8_string(direction) + "' whole");
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].name == name) return refuse("the name '" + name + "' is in use by entry " + std::to_string(i));
@@ -135,7 +136,6 @@ int main(int argc, char** argv) {
                                  "    if (time < -1.0) discard;  // never: beats start at 0\n    out_color = color;\n}\n#endif\n"});
     // The direction file last: a demo that reads it finds everything else in place.
     files.push_back({direction, appended.text});
-    std::string why;
     if (!write_all(files, why)) return refuse(why);
     std::printf("velmora_layer: '%s' is entry %zu of '%s': %s.luu (%zu triangles), %s.ele%s.\n", name.c_str(),
                 entries.size(), utf8_string(direction).c_str(), path.c_str(), mesh.triangles.size() / 3, path.c_str(),

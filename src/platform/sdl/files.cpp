@@ -12,7 +12,17 @@ namespace platform {
 
 bool path_exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-bool folder_writable(const std::string& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
+bool folder_writable(const std::string& path) {
+    if (::access(path.c_str(), W_OK | X_OK) != 0) return false;
+    // The permission bits do not say it everywhere (root passes them on
+    // /proc, where nothing can be made): make a file and drop it.
+    std::string probe = (path.empty() ? std::string(".") : path) + "/.velmora-XXXXXX";
+    const int file = ::mkstemp(probe.data());
+    if (file < 0) return false;
+    ::close(file);
+    ::unlink(probe.c_str());
+    return true;
+}
 
 bool make_folder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) == 0) return true;

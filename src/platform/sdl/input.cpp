@@ -1,9 +1,14 @@
-// SDL key symbols to Windows virtual-key codes.
+// SDL key symbols to Windows virtual-key codes, and SDL's events to the
+// platform's. Losing the focus releases every key and button held.
 #include "platform/sdl/input.h"
 
+#include "platform/input_common.h"
 #include "platform/platform.h"
 
 namespace {
+
+// What the pump handed out as held (the event thread's own).
+platform::HeldInput held_input;
 
 struct KeyCode {
     SDL_Keycode sdl;
@@ -51,45 +56,62 @@ bool is_system_key(const SDL_Keysym& key) {
 
 namespace platform {
 
+namespace {
+
+// The next SDL event as a platform event; false for one that carries none.
+bool sdl_event(const SDL_Event& message, InputEvent& event) {
+    event = {};
+    switch (message.type) {
+        case SDL_QUIT: event.kind = InputKind::quit; return true;
+        case SDL_WINDOWEVENT:
+            // The releases of what is held now go to another window.
+            if (message.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_held_input(held_input);
+            if (message.window.event != SDL_WINDOWEVENT_CLOSE) break;
+            event.kind = InputKind::close;
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            event.kind = message.type == SDL_MOUSEBUTTONDOWN ? InputKind::button_down : InputKind::button_up;
+            event.button = message.button.button == SDL_BUTTON_LEFT     ? MouseButtonId::left
+                           : message.button.button == SDL_BUTTON_RIGHT  ? MouseButtonId::right
+                           : message.button.button == SDL_BUTTON_MIDDLE ? MouseButtonId::middle
+                                                                        : MouseButtonId::other;
+            event.x = message.button.x;
+            event.y = message.button.y;
+            return true;
+        case SDL_MOUSEMOTION:
+            event.kind = InputKind::motion;
+            event.x = message.motion.x;
+            event.y = message.motion.y;
+            return true;
+        case SDL_MOUSEWHEEL:
+            event.kind = InputKind::wheel;
+            event.wheel_steps =
+                message.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -message.wheel.y : message.wheel.y;
+            return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            event.kind = message.type == SDL_KEYDOWN ? InputKind::key_down : InputKind::key_up;
+            event.key = virtual_key_code(message.key.keysym);
+            event.system_key = is_system_key(message.key.keysym);
+            event.repeat = message.key.repeat != 0;
+            return true;
+        default: break;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool poll_input(InputEvent& event) {
+    if (next_release(held_input, event)) return true;
     SDL_Event message;
     while (SDL_PollEvent(&message)) {
-        event = {};
-        switch (message.type) {
-            case SDL_QUIT: event.kind = InputKind::quit; return true;
-            case SDL_WINDOWEVENT:
-                if (message.window.event != SDL_WINDOWEVENT_CLOSE) break;
-                event.kind = InputKind::close;
-                return true;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                event.kind = message.type == SDL_MOUSEBUTTONDOWN ? InputKind::button_down : InputKind::button_up;
-                event.button = message.button.button == SDL_BUTTON_LEFT     ? MouseButtonId::left
-                               : message.button.button == SDL_BUTTON_RIGHT  ? MouseButtonId::right
-                               : message.button.button == SDL_BUTTON_MIDDLE ? MouseButtonId::middle
-                                                                            : MouseButtonId::other;
-                event.x = message.button.x;
-                event.y = message.button.y;
-                return true;
-            case SDL_MOUSEMOTION:
-                event.kind = InputKind::motion;
-                event.x = message.motion.x;
-                event.y = message.motion.y;
-                return true;
-            case SDL_MOUSEWHEEL:
-                event.kind = InputKind::wheel;
-                event.wheel_steps =
-                    message.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -message.wheel.y : message.wheel.y;
-                return true;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                event.kind = message.type == SDL_KEYDOWN ? InputKind::key_down : InputKind::key_up;
-                event.key = virtual_key_code(message.key.keysym);
-                event.system_key = is_system_key(message.key.keysym);
-                event.repeat = message.key.repeat != 0;
-                return true;
-            default: break;
+        if (sdl_event(message, event)) {
+            note_input(held_input, event);
+            return true;
         }
+        if (next_release(held_input, event)) return true;
     }
     return false;
 }

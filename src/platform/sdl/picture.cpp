@@ -5,12 +5,17 @@
 #include <SDL_image.h>
 #include <png.h>
 
+#include <sys/stat.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <system_error>
+#include <vector>
 
+#include "platform/picture_claim.h"
 #include "platform/platform.h"
 
 namespace {
@@ -66,7 +71,14 @@ bool decode_png(std::FILE* file, platform::Picture& picture, std::string& why) {
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     picture.width = static_cast<int>(width);
     picture.height = static_cast<int>(height);
-    picture.pixels.resize(static_cast<std::size_t>(width) * height);
+    try {
+        picture.pixels.resize(static_cast<std::size_t>(width) * height);
+    } catch (const std::bad_alloc&) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        picture = {};
+        why = "there is not enough memory for its " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
+        return false;
+    }
     // Row by row: no local that longjmp could leave half-made.
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y)
@@ -118,9 +130,17 @@ bool decode_picture(const std::string& file, Picture& picture, std::string& why)
         why = std::error_code(errno, std::generic_category()).message();
         return false;
     }
-    png_byte signature[8] = {};
-    const bool png = std::fread(signature, 1, sizeof signature, opened) == sizeof signature &&
-                     png_sig_cmp(signature, 0, sizeof signature) == 0;
+    std::vector<unsigned char> start(kPictureClaimStart);
+    start.resize(std::fread(start.data(), 1, start.size(), opened));
+    const bool png = start.size() >= 8 && png_sig_cmp(start.data(), 0, 8) == 0;
+    struct stat status {};
+    why = fstat(fileno(opened), &status) == 0
+              ? picture_claim_fault(start.data(), start.size(), static_cast<std::uint64_t>(status.st_size))
+              : std::string();
+    if (!why.empty()) {
+        std::fclose(opened);
+        return false;
+    }
     if (png) {
         std::rewind(opened);
         const bool ok = decode_png(opened, picture, why);

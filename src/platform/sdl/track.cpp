@@ -15,6 +15,7 @@ Track* open_track(const std::string& file, std::string& why) {
 void run_track(Track*, bool) {}
 void seek_track(Track*, double) {}
 double track_position(Track*) { return 0.0; }
+bool track_ended(Track*) { return false; }
 double track_duration(Track*) { return 0.0; }
 void close_track(Track*) {}
 

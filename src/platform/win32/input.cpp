@@ -1,10 +1,18 @@
 // The window procedure and the message pump: queued Win32 messages become
-// platform input events with their own virtual-key codes.
+// platform input events with their own virtual-key codes. A button held
+// keeps the pointer, so its release outside the window still comes here;
+// losing the focus releases every key and button held.
 #include <windowsx.h>
 
+#include "platform/input_common.h"
 #include "platform/win32/window.h"
 
 namespace {
+
+// What the pump handed out as held (the message thread's own).
+platform::HeldInput held_input;
+
+constexpr WPARAM kAnyButton = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2;
 
 // The keypad's digit keys send the navigation keys' codes while Num Lock
 // is off; only the navigation block's own keys carry the extended flag.
@@ -50,6 +58,22 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             PostMessageA(window, kCloseMessage, 0, 0);
             return 0;
         case WM_ACTIVATEAPP: switch_application(window, wparam != FALSE); break;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_XBUTTONDOWN: SetCapture(window); break;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+        case WM_XBUTTONUP:
+            if ((wparam & kAnyButton) == 0) ReleaseCapture();
+            break;
+        case WM_KILLFOCUS:
+            // The releases of what is held now go to the window that has the
+            // focus, or nowhere (the secure desktop): the pump makes them.
+            if (GetCapture() == window) ReleaseCapture();
+            PostMessageA(window, kFocusLostMessage, 0, 0);
+            break;
         case WM_GETMINMAXINFO: allow_window_size(window, *reinterpret_cast<MINMAXINFO*>(lparam)); return 0;
         case WM_SYSCOMMAND:
             // Alt or F10 alone would enter the menu loop and stall the frames.
@@ -98,13 +122,20 @@ bool input_event(const MSG& message, platform::InputEvent& event) {
 namespace platform {
 
 bool poll_input(InputEvent& event) {
+    if (next_release(held_input, event)) return true;
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message != WM_QUIT) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
-        if (input_event(message, event)) return true;
+        if (message.message == kFocusLostMessage) {
+            release_held_input(held_input);
+            if (next_release(held_input, event)) return true;
+        } else if (input_event(message, event)) {
+            note_input(held_input, event);
+            return true;
+        }
     }
     return false;
 }

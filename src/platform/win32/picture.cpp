@@ -17,8 +17,11 @@ using std::min;
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "platform/picture_claim.h"
 #include "platform/platform.h"
 
 namespace {
@@ -49,6 +52,22 @@ std::string status_name(Gdiplus::Status status) {
     return "GDI+ status " + (index < std::size(kNames) ? std::string(kNames[index]) : std::to_string(index));
 }
 
+// The reason to refuse the file from its header before GDI+ decodes all of
+// it (which it does as it opens the file); empty when it may go ahead.
+std::string claim_fault(const std::wstring& file) {
+    const HANDLE opened = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return {};  // GDI+ says why
+    LARGE_INTEGER size{};
+    std::vector<unsigned char> start(platform::kPictureClaimStart);
+    DWORD read = 0;
+    const bool known = GetFileSizeEx(opened, &size) &&
+                       ReadFile(opened, start.data(), static_cast<DWORD>(start.size()), &read, nullptr);
+    CloseHandle(opened);
+    return known ? platform::picture_claim_fault(start.data(), read, static_cast<std::uint64_t>(size.QuadPart))
+                 : std::string();
+}
+
 }  // namespace
 
 namespace platform {
@@ -75,6 +94,8 @@ bool decode_picture(const std::string& file, Picture& picture, std::string& why)
         why = "the name is not UTF-8";
         return false;
     }
+    why = claim_fault(wide);
+    if (!why.empty()) return false;
     const GdiplusHold hold;
     Gdiplus::GpBitmap* bitmap = nullptr;
     if (const Gdiplus::Status status = gdip::GdipCreateBitmapFromFile(wide.c_str(), &bitmap); status != Gdiplus::Ok) {
@@ -98,18 +119,27 @@ bool decode_picture(const std::string& file, Picture& picture, std::string& why)
         why = "it holds no pixels";
     else if (!ok)
         why = status_name(lock);
+    bool copied = false;
     if (ok) {
-        picture.width = static_cast<int>(locked.Width);
-        picture.height = static_cast<int>(locked.Height);
-        picture.pixels.resize(static_cast<std::size_t>(locked.Width) * locked.Height);
-        const auto* rows = static_cast<const unsigned char*>(locked.Scan0);
-        for (UINT y = 0; y < locked.Height; ++y)
-            std::memcpy(picture.pixels.data() + static_cast<std::size_t>(y) * locked.Width,
-                        rows + static_cast<std::ptrdiff_t>(y) * locked.Stride, static_cast<std::size_t>(locked.Width) * 4);
+        try {
+            picture.pixels.resize(static_cast<std::size_t>(locked.Width) * locked.Height);
+            picture.width = static_cast<int>(locked.Width);
+            picture.height = static_cast<int>(locked.Height);
+            const auto* rows = static_cast<const unsigned char*>(locked.Scan0);
+            for (UINT y = 0; y < locked.Height; ++y)
+                std::memcpy(picture.pixels.data() + static_cast<std::size_t>(y) * locked.Width,
+                            rows + static_cast<std::ptrdiff_t>(y) * locked.Stride,
+                            static_cast<std::size_t>(locked.Width) * 4);
+            copied = true;
+        } catch (const std::bad_alloc&) {
+            picture = {};
+            why = "there is not enough memory for its " + std::to_string(width) + "x" + std::to_string(height) +
+                  " pixels";
+        }
         gdip::GdipBitmapUnlockBits(bitmap, &locked);
     }
     gdip::GdipDisposeImage(bitmap);
-    return ok;
+    return copied;
 }
 
 }  // namespace platform

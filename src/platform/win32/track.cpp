@@ -1,6 +1,8 @@
 // Music played by DirectShow: COM on the calling thread, a filter graph
 // built by RenderFile, IMediaControl to run and pause it, IMediaSeeking in
-// 100-ns media time for the position, the length and seeks. Everything is
+// 100-ns media time for the position, the length and seeks, IMediaEvent for
+// the notice that playback ended (a file cut short ends before the length
+// its header states, and its position then stands still). Everything is
 // called from the thread that opened the track. RenderFile fails with
 // VFW_E_CANNOT_RENDER when there is no sound device to render to, and for
 // a file that holds no sound.
@@ -17,6 +19,8 @@
 struct platform::Track {
     IMediaControl* control = nullptr;
     IMediaSeeking* seeking = nullptr;
+    IMediaEvent* events = nullptr;
+    bool ended = false;  // the graph said playback ended, since the last seek
     bool com = false;  // CoInitialize succeeded here: CoUninitialize on close
     bool running = false;
     double duration = 0.0;
@@ -60,8 +64,24 @@ void close(platform::Track* track) {
     if (track->control) track->control->Stop();
     release(track->control);
     release(track->seeking);
+    release(track->events);
     if (track->com) CoUninitialize();
     delete track;
+}
+
+// Reads every notice the graph has queued; true when one says playback
+// ended: played out, or stopped by a fault in the stream.
+bool ended_notice(platform::Track* track) {
+    if (!track->events) return false;
+    bool ended = false;
+    long code = 0;
+    LONG_PTR first = 0, second = 0;
+    while (track->events->GetEvent(&code, &first, &second, 0) == S_OK) {
+        ended = ended || code == EC_COMPLETE || code == EC_ERRORABORT || code == EC_USERABORT ||
+                code == EC_STREAM_ERROR_STOPPED;
+        track->events->FreeEventParams(code, first, second);
+    }
+    return ended;
 }
 
 void set_position(platform::Track* track, double seconds) {
@@ -94,6 +114,7 @@ Track* open_track(const std::string& file, std::string& why) {
     }
     graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&track->control));
     graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&track->seeking));
+    graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&track->events));
     result = graph->RenderFile(wide.c_str(), nullptr);
     IBasicAudio* audio = nullptr;
     if (result == S_OK) graph->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&audio));
@@ -128,6 +149,9 @@ void seek_track(Track* track, double seconds) {
     // The graph is stopped around the move and run again, so the renderer
     // drops what it queued before it.
     if (track->running) track->control->Stop();
+    // An end told before the move belongs to the place left.
+    ended_notice(track);
+    track->ended = false;
     set_position(track, s);
     if (track->running) track->control->Run();
 }
@@ -137,6 +161,12 @@ double track_position(Track* track) {
     LONGLONG units = 0;
     track->seeking->GetCurrentPosition(&units);
     return static_cast<double>(units) / kUnitsPerSecond;
+}
+
+bool track_ended(Track* track) {
+    if (!track) return false;
+    if (ended_notice(track)) track->ended = true;
+    return track->ended;
 }
 
 double track_duration(Track* track) { return track ? track->duration : 0.0; }

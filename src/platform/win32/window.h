@@ -15,7 +15,8 @@ inline constexpr int kWindowIconId = 101;
 HWND win32_window(platform::Window* window);
 
 // The window procedure of the class: the close box becomes a close event
-// in the queue; system menu keys never start the modal menu loop.
+// in the queue; system menu keys never start the modal menu loop; a button
+// held captures the pointer; losing the focus is queued.
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The input event a queued message carries; false for messages that carry
@@ -35,3 +36,6 @@ void switch_application(HWND window, bool active);
 // What the window procedure posts for the close box (Alt+F4 too), so the
 // close arrives in order with the keys around it.
 inline constexpr UINT kCloseMessage = WM_APP + 1;
+// What it posts when the window loses the keyboard focus, so the releases
+// the pump then makes arrive after the input queued before.
+inline constexpr UINT kFocusLostMessage = WM_APP + 2;

@@ -241,6 +241,15 @@ TEST(ProductionDemo, FramesWaitOnlyForShaderWritesAndNeverOnTheDriver) {
         EXPECT_EQ(describe_calls(waits.calls()), "") << "beat " << beat;
         waits.clear();
     }
+    // The overlay with a band's boxes and labels asks nothing either, once its program is built.
+    engine.hud.shown = true;
+    engine.hud.lines = {"beat 176"};
+    engine.hud.boxes = {{0, 70, 160, 20, {1, 1, 1, 0.5f}}, {80, 70, 1, 20, {1, 0, 0, 1}}};
+    engine.hud.labels = {{2, 72, "position"}};
+    engine.present();
+    waits.clear();
+    engine.present();
+    EXPECT_EQ(describe_calls(waits.calls()), "") << "with the overlay and a band";
     orvane_glMemoryBarrier = real_barrier;
     glDeleteTextures(1, &scene.noise);
 }

@@ -87,6 +87,12 @@ bool make_hud(Hud& hud) {
         log_error(kHudLogSite, "the overlay's built-in program did not build; the overlay stays hidden.");
         return false;
     }
+    hud.corners = glGetUniformLocation(hud.program, "corners");
+    hud.top_left = glGetUniformLocation(hud.program, "top_left");
+    hud.scale = glGetUniformLocation(hud.program, "scale");
+    hud.first_row = glGetUniformLocation(hud.program, "first_row");
+    hud.fill = glGetUniformLocation(hud.program, "fill");
+    hud.ink = glGetUniformLocation(hud.program, "ink");
     glCreateVertexArrays(1, &hud.vertex_array);
 
     constexpr int kFontWidth = kHudGlyphCount * kHudGlyphWidth;
@@ -191,15 +197,13 @@ struct HudDraw {
 void draw_rectangle(const Hud& hud, const HudDraw& draw, int window_width, int window_height, int scale) {
     auto clip_x = [&](int x) { return 2.0f * static_cast<float>(x) / static_cast<float>(window_width) - 1.0f; };
     auto clip_y = [&](int y) { return 2.0f * static_cast<float>(y) / static_cast<float>(window_height) - 1.0f; };
-    glUniform4f(glGetUniformLocation(hud.program, "corners"), clip_x(draw.left), clip_y(draw.bottom),
-                clip_x(draw.right), clip_y(draw.top));
+    glUniform4f(hud.corners, clip_x(draw.left), clip_y(draw.bottom), clip_x(draw.right), clip_y(draw.top));
     // The panel's text keeps one pixel of padding from its left edge.
-    glUniform2i(glGetUniformLocation(hud.program, "top_left"), draw.left + (draw.first_row == 0 ? scale : 0),
-                draw.top);
-    glUniform1i(glGetUniformLocation(hud.program, "scale"), scale);
-    glUniform1i(glGetUniformLocation(hud.program, "first_row"), draw.first_row);
-    glUniform4fv(glGetUniformLocation(hud.program, "fill"), 1, draw.fill);
-    glUniform4fv(glGetUniformLocation(hud.program, "ink"), 1, draw.ink);
+    glUniform2i(hud.top_left, draw.left + (draw.first_row == 0 ? scale : 0), draw.top);
+    glUniform1i(hud.scale, scale);
+    glUniform1i(hud.first_row, draw.first_row);
+    glUniform4fv(hud.fill, 1, draw.fill);
+    glUniform4fv(hud.ink, 1, draw.ink);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 

@@ -45,6 +45,8 @@ struct Hud {
     int reserved_bottom = 0;  // window rows at the bottom the panel stays above (the boxes' band)
     // GL objects, made on the first draw; 0 until then and after free_hud.
     GLuint program = 0, vertex_array = 0, font = 0, text = 0;
+    // The program's uniform locations, read once when it links.
+    GLint corners = -1, top_left = -1, scale = -1, first_row = -1, fill = -1, ink = -1;
 };
 
 // The window pixels a side of one character cell for a window this high

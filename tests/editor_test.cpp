@@ -135,6 +135,18 @@ TEST_F(EditorTest, UndoNeverLosesAChangeSavedFromElsewhere) {
     EXPECT_NE(log.text().find("was changed elsewhere; the edits before that can no longer be undone."),
               std::string::npos)
         << log.text();
+
+    // A save that renames the selection's entry takes it away: the next edits write nothing.
+    engine->key_pressed['Z'] = engine->key_with_control['Z'] = false;
+    std::string renamed = saved;
+    renamed.replace(renamed.find("vahtimestari "), 12, "talonmies");
+    write_file("assets/direction", renamed);
+    engine->wheel = 2;
+    engine->key_pressed['I'] = true;
+    EXPECT_FALSE(edit_with_input(editor, *scene, kBeat));
+    EXPECT_EQ(editor.selected, -1);
+    EXPECT_EQ(read_file("assets/direction"), renamed);
+    EXPECT_NE(log.text().find("selection cleared: its entry is gone."), std::string::npos) << log.text();
 }
 
 // The band at 64x48: the ruler y 36 and 37, the position row 38 and 39; beat

@@ -196,7 +196,8 @@ bool paste_key(Editor& editor, DemoScene& scene, float t) {
 bool follow_drag(Editor& editor, DemoScene& scene, const BandView& view) {
     BandState& band = editor.band;
     const Engine& engine = scene.engine;
-    const float to = snapped(beat_at(view, engine.mouse_x), engine.alt_down);
+    // A key keeps inside the demo, however far past its ends the pointer goes.
+    const float to = std::clamp(snapped(beat_at(view, engine.mouse_x), engine.alt_down), 0.0f, kLastBeat);
     if (engine.left.down && to == band.drag_to) return false;
     band.drag_to = to;
     const KeyEditResult moved = move_key(editor.written, band.drag, to);
@@ -275,8 +276,6 @@ bool band_with_input(Editor& editor, DemoScene& scene, float t, bool& handled) {
     }
     if (band.dragging) return changed;  // the keys wait for the mark to be let go
 
-    const Animation* record = &selection(editor, scene);
-    if (part == BandPart::keys) band.hover = key_under_pointer(view, *record, row, engine.mouse_x);
     band.hover_track = row;
     if (engine.key_pressed['I'] && !engine.key_with_control['I'] && part != BandPart::ruler)
         changed = insert_keys(editor, scene, t, part == BandPart::keys, row) || changed;
@@ -284,19 +283,21 @@ bool band_with_input(Editor& editor, DemoScene& scene, float t, bool& handled) {
         changed = remove_key_under(editor, scene, view, engine.mouse_x, row) || changed;
     if (engine.key_pressed[platform::key::right_bracket]) changed = step_pose(editor, scene, t, 1) || changed;
     if (engine.key_pressed[platform::key::left_bracket]) changed = step_pose(editor, scene, t, -1) || changed;
-    record = &selection(editor, scene);
+    if (editor.selected < 0) return changed;  // a save elsewhere took the selection's entry away
+    const Animation& record = selection(editor, scene);
     if (engine.key_with_control['C'] && part == BandPart::keys) {
-        const int key = key_under_pointer(view, *record, row, engine.mouse_x);
+        const int key = key_under_pointer(view, record, row, engine.mouse_x);
         if (key >= 0) {
             band.copied = true;
             band.copied_track = row;
-            key_values(*record, row, static_cast<std::size_t>(key), band.copied_values);
+            key_values(record, row, static_cast<std::size_t>(key), band.copied_values);
             log_line("ORVANE: copied the " + std::string(list_name(row)) + " key at beat " +
-                     beat_text(key_time(*record, row, static_cast<std::size_t>(key))) + " of " +
+                     beat_text(key_time(record, row, static_cast<std::size_t>(key))) + " of " +
                      who(scene, editor.selected) + ".");
         }
     }
     if (engine.key_with_control['V'] && band.copied) changed = paste_key(editor, scene, t) || changed;
+    // The key under the pointer once the keys are as this frame left them.
     if (part == BandPart::keys) band.hover = key_under_pointer(view, selection(editor, scene), row, engine.mouse_x);
     return changed;
 }

@@ -59,7 +59,7 @@ bool write_edit(Editor& editor, DemoScene& scene, const KeyEdit& edit, const std
 bool step_back(Editor& editor, DemoScene& scene, bool undoing) {
     std::vector<std::string>& from = undoing ? editor.undo : editor.redo;
     std::vector<std::string>& to = undoing ? editor.redo : editor.undo;
-    if (!begin_edit(editor, scene)) return false;
+    if (!begin_edit(editor, scene, false)) return false;
     if (from.empty()) {
         log_line(std::string("ORVANE: nothing to ") + (undoing ? "undo." : "redo."));
         return false;
@@ -144,13 +144,13 @@ void refuse_edit(Editor& editor, DemoScene& scene, const std::string& why) {
     show_notice(scene.engine.hud, line);
 }
 
-bool begin_edit(Editor& editor, DemoScene& scene) {
+bool begin_edit(Editor& editor, DemoScene& scene, bool of_selection) {
     std::string on_disk, why;
     if (!read_whole_file(editor.file, on_disk, why)) {
         refuse_edit(editor, scene, why);
         return false;
     }
-    if (on_disk == editor.written) return true;
+    if (on_disk == editor.written) return !of_selection || editor.selected >= 0;
     // Saved from elsewhere (or not yet read here): its keys count from now
     // on, and going back to older texts would lose that save.
     if (!editor.undo.empty() || !editor.redo.empty()) {
@@ -160,7 +160,10 @@ bool begin_edit(Editor& editor, DemoScene& scene) {
     }
     apply_direction_text(on_disk, scene);
     editor.written = std::move(on_disk);
-    return true;
+    // A save that moved or removed entries: the selection follows its entry.
+    follow_entry_moves(editor, scene.entry_moves);
+    scene.entry_moves.clear();
+    return !of_selection || editor.selected >= 0;
 }
 
 bool finish_edit(Editor& editor, DemoScene& scene, std::string text, const std::string& said) {
@@ -241,7 +244,7 @@ bool edit_with_input(Editor& editor, DemoScene& scene, float t) {
     bool band_input = false;
     bool written = band_with_input(editor, scene, t, band_input);
     if (engine.left.pressed && !band_input) {
-        begin_edit(editor, scene);  // what is picked and where a drag starts: the file's keys
+        begin_edit(editor, scene, false);  // what is picked and where a drag starts: the file's keys
         // The scenery covers the whole picture: Ctrl+click reaches the camera behind it.
         if (engine.left.control) {
             editor.selected = static_cast<int>(shown_camera(scene, t));

@@ -44,9 +44,10 @@ Editor start_editor(bool on);
 bool edit_with_input(Editor& editor, DemoScene& scene, float t);
 // Starts an edit: afterwards written is the text it changes and the scene
 // holds that text's keys (a file saved elsewhere since the last edit is read,
-// and the edits before it can no longer be undone). False, said in a line and
-// the window, when the file cannot be read.
-bool begin_edit(Editor& editor, DemoScene& scene);
+// the edits before it can no longer be undone and the selection follows its
+// entry). False when the file cannot be read (said in a line and the
+// window), and for an edit of the selection when there is none.
+bool begin_edit(Editor& editor, DemoScene& scene, bool of_selection = true);
 // Ends an edit that made text from written: writes the file, the scene takes
 // its keys at once, Ctrl+Z goes back to written, and said is logged as the
 // console's line. False, said in a line and the window, when the file cannot

@@ -133,14 +133,21 @@ bool key_beats(const std::string& text, const std::vector<Token>& tokens, int en
     return true;
 }
 
-// The key at place: the token index of its first number and the beats of its
-// list; false with error set when there is none.
-bool find_key(const std::string& text, const std::vector<Token>& tokens, const KeyPlace& place, std::size_t& count_at,
-              std::size_t& start, std::vector<float>& beats, std::string& error) {
+// A key of a list as the text holds it: the token index of the list's count
+// and of the key's first number, its place in the file, its numbers a key and
+// the beats of the list's keys in file order.
+struct FoundKey {
+    std::size_t count_at = 0, start = 0, file_index = 0, group = 0;
+    std::vector<float> beats;
+};
+
+// The key at place; false with error set when there is none.
+bool find_key(const std::string& text, const std::vector<Token>& tokens, const KeyPlace& place, FoundKey& key,
+              std::string& error) {
     const int slot = static_cast<int>(place.track);
     long keys = 0;
-    if (!find_track(text, tokens, place.entry, slot, count_at, keys, error) ||
-        !key_beats(text, tokens, place.entry, slot, count_at, keys, beats, error))
+    if (!find_track(text, tokens, place.entry, slot, key.count_at, keys, error) ||
+        !key_beats(text, tokens, place.entry, slot, key.count_at, keys, key.beats, error))
         return false;
     if (place.index < 0 || place.index >= keys) {
         error = "entry " + std::to_string(place.entry) + " has no " + kTrackNames[slot] + " key " +
@@ -148,11 +155,13 @@ bool find_key(const std::string& text, const std::vector<Token>& tokens, const K
         return false;
     }
     // The scene's track holds its keys stably sorted by beat.
-    std::vector<std::size_t> order(beats.size());
+    std::vector<std::size_t> order(key.beats.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return beats[a] < beats[b]; });
-    const std::size_t file_index = order[static_cast<std::size_t>(place.index)];
-    start = count_at + 1 + file_index * static_cast<std::size_t>(kGroupSize[slot]);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return key.beats[a] < key.beats[b]; });
+    key.file_index = order[static_cast<std::size_t>(place.index)];
+    key.group = static_cast<std::size_t>(kGroupSize[slot]);
+    key.start = key.count_at + 1 + key.file_index * key.group;
     return true;
 }
 
@@ -225,20 +234,17 @@ KeyEditResult write_key(const std::string& text, const KeyEdit& edit) {
 KeyEditResult move_key(const std::string& text, const KeyPlace& place, float beat) {
     KeyEditResult result;
     const std::vector<Token> tokens = tokens_of(text);
-    std::size_t count_at = 0, start = 0;
-    std::vector<float> beats;
-    if (!find_key(text, tokens, place, count_at, start, beats, result.error)) return result;
-    const std::size_t group = static_cast<std::size_t>(kGroupSize[static_cast<int>(place.track)]);
-    const Token& time = tokens[start + group - 1];
+    FoundKey found;
+    if (!find_key(text, tokens, place, found, result.error)) return result;
+    const Token& time = tokens[found.start + found.group - 1];
     // The key with its new beat, after the space that set it apart where it was.
-    const std::size_t cut_begin = tokens[start - 1].end, cut_end = time.end;
+    const std::size_t cut_begin = tokens[found.start - 1].end, cut_end = time.end;
     const std::string key = text.substr(cut_begin, time.begin - cut_begin) +
                             fixed(beat, beat_decimals(beat, decimals_of(text, time, 4)));
     // It follows the last other key of a beat not later, or the count.
-    std::size_t after = count_at;
-    const std::size_t moved = (start - count_at - 1) / group;
-    for (std::size_t k = 0; k < beats.size(); ++k)
-        if (k != moved && beats[k] <= beat) after = count_at + (k + 1) * group;
+    std::size_t after = found.count_at;
+    for (std::size_t k = 0; k < found.beats.size(); ++k)
+        if (k != found.file_index && found.beats[k] <= beat) after = found.count_at + (k + 1) * found.group;
     const std::size_t insert_at = tokens[after].end;
     result.text = text;
     if (insert_at >= cut_end) {
@@ -254,15 +260,14 @@ KeyEditResult move_key(const std::string& text, const KeyPlace& place, float bea
 KeyEditResult remove_key(const std::string& text, const KeyPlace& place) {
     KeyEditResult result;
     const std::vector<Token> tokens = tokens_of(text);
-    std::size_t count_at = 0, start = 0;
-    std::vector<float> beats;
-    if (!find_key(text, tokens, place, count_at, start, beats, result.error)) return result;
-    const std::size_t group = static_cast<std::size_t>(kGroupSize[static_cast<int>(place.track)]);
+    FoundKey found;
+    if (!find_key(text, tokens, place, found, result.error)) return result;
     result.text = text;
     // The key and the space before it: the count, or the key before, ends where the key's line did.
-    result.text.erase(tokens[start - 1].end, tokens[start + group - 1].end - tokens[start - 1].end);
-    const Token& count = tokens[count_at];
-    result.text.replace(count.begin, count.end - count.begin, std::to_string(beats.size() - 1));
+    const std::size_t begin = tokens[found.start - 1].end;
+    result.text.erase(begin, tokens[found.start + found.group - 1].end - begin);
+    const Token& count = tokens[found.count_at];
+    result.text.replace(count.begin, count.end - count.begin, std::to_string(found.beats.size() - 1));
     return result;
 }
 

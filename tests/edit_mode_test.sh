@@ -9,29 +9,13 @@
 set -euo pipefail
 build=$1
 source=$2
-scratch=$(mktemp -d /tmp/velmora_edit_mode_test.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  wait 2> /dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$scratch/run.log" ] && grep ORVANE "$scratch/run.log" | tail -20 >&2; exit 1; }
+# shellcheck source=support/x_session.sh
+. "$source/tests/support/x_session.sh" edit_mode_test
 
 # The assets of the source tree, with a direction file of our own.
-mkdir "$scratch/assets"
-for entry in "$source"/assets/*; do ln -s "$entry" "$scratch/assets/$(basename "$entry")"; done
-rm "$scratch/assets/direction" "$scratch/assets/sections"
-cp "$source/assets/direction" "$scratch/assets/direction"
-cp "$source/assets/direction" "$scratch/original"
-# Key 2 seeks to beat 102 exactly, however long the demo played before the pause.
-printf 'start 0\nedit 102\n' > "$scratch/assets/sections"
+assets_to_edit
 
-Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5> "$scratch/display" 2> /dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$scratch/display") SDL_AUDIODRIVER=dummy
+start_display 800x600x24
 cd "$scratch"
 
 # Starts the demo at beat 100, waits for its first frames, pauses it and

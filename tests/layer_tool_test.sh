@@ -7,15 +7,8 @@
 set -euo pipefail
 build=$1
 source=$2
-scratch=$(mktemp -d /tmp/velmora_layer_tool_test.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  wait 2> /dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$scratch/run.log" ] && grep ORVANE "$scratch/run.log" | tail -20 >&2; exit 1; }
+# shellcheck source=support/x_session.sh
+. "$source/tests/support/x_session.sh" layer_tool_test
 
 # The source tree's assets; what the tool writes to is our own.
 mkdir -p "$scratch/assets/gfx/uusi"
@@ -49,10 +42,7 @@ mkdir assets/direction.new
 refused "cannot write '$scratch/assets/direction.new'" "$disk"
 rmdir assets/direction.new
 
-Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp 5> display 2> /dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s display ] && break; sleep 0.1; done
-export DISPLAY=:$(cat display) SDL_AUDIODRIVER=dummy
+start_display 640x480x24
 "$build/velmora" --resolution 160x90 --windowed > run.log 2>&1 &
 demo=$!
 pids+=("$demo")

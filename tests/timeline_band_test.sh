@@ -8,27 +8,12 @@
 set -euo pipefail
 build=$1
 source=$2
-scratch=$(mktemp -d /tmp/velmora_timeline_band_test.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  wait 2> /dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$scratch/run.log" ] && grep ORVANE "$scratch/run.log" | tail -20 >&2; exit 1; }
+# shellcheck source=support/x_session.sh
+. "$source/tests/support/x_session.sh" timeline_band_test
 
-mkdir "$scratch/assets"
-for entry in "$source"/assets/*; do ln -s "$entry" "$scratch/assets/$(basename "$entry")"; done
-rm "$scratch/assets/direction" "$scratch/assets/sections"
-cp "$source/assets/direction" "$scratch/assets/direction"
-cp "$source/assets/direction" "$scratch/original"
-printf 'start 0\nedit 102\n' > "$scratch/assets/sections"  # key 2 seeks to beat 102
+assets_to_edit
 
-Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5> "$scratch/display" 2> /dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$scratch/display") SDL_AUDIODRIVER=dummy
+start_display 800x600x24
 cd "$scratch"
 
 "$build/velmora" --resolution 640x360 --windowed --from 100 --edit > run.log 2>&1 &
